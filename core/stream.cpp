@@ -1,0 +1,208 @@
+#include "core/stream.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "core/errors.h"
+
+namespace kelo {
+namespace {
+
+int64_t seekTarget(int64_t offset, SeekOrigin origin, int64_t pos, int64_t size) {
+  int64_t base = origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? pos : size;
+  if ((offset > 0 && base > INT64_MAX - offset) || base + offset < 0) return -1;
+  return base + offset;
+}
+
+bool systemFailure(const std::string& what, const std::string& path) {
+  int e = errno;
+  return Fail(e == ENOENT ? ecFileNotFound : ecSystem, e, what + " \"" + path + "\": " + std::strerror(e));
+}
+
+}  // namespace
+
+int64_t TXStream::CopyFrom(TXStream& source, int64_t count) {
+  if (count < 0) {
+    int64_t pos = source.Position();
+    int64_t size = source.Size();
+    if (pos < 0 || size < 0) return 0;
+    count = std::max<int64_t>(0, size - pos);
+  }
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(count, 1 << 20)));
+  int64_t done = 0;
+  while (done < count) {
+    size_t chunk = static_cast<size_t>(std::min<int64_t>(count - done, static_cast<int64_t>(buffer.size())));
+    size_t got = source.Read(buffer.data(), chunk);
+    if (got == 0) break;
+    if (Write(buffer.data(), got) != got) break;
+    done += static_cast<int64_t>(got);
+  }
+  return done;
+}
+
+// --- TXMemoryStream ---
+
+size_t TXMemoryStream::Read(void* buffer, size_t count) {
+  if (m_pos >= m_data.size()) return 0;
+  size_t n = std::min(count, m_data.size() - m_pos);
+  std::memcpy(buffer, m_data.data() + m_pos, n);
+  m_pos += n;
+  return n;
+}
+
+size_t TXMemoryStream::Write(const void* buffer, size_t count) {
+  if (count == 0) return 0;
+  if (m_pos + count > m_data.size()) m_data.resize(m_pos + count);
+  std::memcpy(m_data.data() + m_pos, buffer, count);
+  m_pos += count;
+  return count;
+}
+
+int64_t TXMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
+  int64_t t = seekTarget(offset, origin, static_cast<int64_t>(m_pos), Size());
+  if (t < 0) return -1;
+  m_pos = static_cast<size_t>(t);
+  return t;
+}
+
+bool TXMemoryStream::SetSize(int64_t size) {
+  if (size < 0) return false;
+  m_data.resize(static_cast<size_t>(size));
+  m_pos = std::min(m_pos, m_data.size());
+  return true;
+}
+
+std::vector<uint8_t> TXMemoryStream::TakeBytes() {
+  m_pos = 0;
+  return std::exchange(m_data, {});
+}
+
+void TXMemoryStream::Clear() {
+  m_data.clear();
+  m_pos = 0;
+}
+
+// --- TXSpanStream ---
+
+size_t TXSpanStream::Read(void* buffer, size_t count) {
+  if (m_pos >= m_data.size()) return 0;
+  size_t n = std::min(count, m_data.size() - m_pos);
+  std::memcpy(buffer, m_data.data() + m_pos, n);
+  m_pos += n;
+  return n;
+}
+
+int64_t TXSpanStream::Seek(int64_t offset, SeekOrigin origin) {
+  int64_t t = seekTarget(offset, origin, static_cast<int64_t>(m_pos), Size());
+  if (t < 0) return -1;
+  m_pos = static_cast<size_t>(t);
+  return t;
+}
+
+// --- TXFileStream ---
+
+TXFileStream::~TXFileStream() { Close(); }
+
+bool TXFileStream::Open(const std::string& path, FileMode mode) {
+  Close();
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case FileMode::Read: flags |= O_RDONLY; break;
+    case FileMode::ReadWrite: flags |= O_RDWR; break;
+    case FileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+  }
+  m_fd = ::open(path.c_str(), flags, 0644);
+  if (m_fd < 0) return systemFailure("cannot open", path);
+  m_path = path;
+  return true;
+}
+
+void TXFileStream::Close() {
+  if (m_fd >= 0) ::close(m_fd);
+  m_fd = -1;
+}
+
+bool TXFileStream::Sync() { return m_fd >= 0 && ::fsync(m_fd) == 0; }
+
+size_t TXFileStream::Read(void* buffer, size_t count) {
+  size_t done = 0;
+  while (m_fd >= 0 && done < count) {
+    ssize_t n = ::read(m_fd, static_cast<uint8_t*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+size_t TXFileStream::Write(const void* buffer, size_t count) {
+  size_t done = 0;
+  while (m_fd >= 0 && done < count) {
+    ssize_t n = ::write(m_fd, static_cast<const uint8_t*>(buffer) + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  return done;
+}
+
+int64_t TXFileStream::Seek(int64_t offset, SeekOrigin origin) {
+  if (m_fd < 0) return -1;
+  int whence = origin == SeekOrigin::Begin ? SEEK_SET : origin == SeekOrigin::Current ? SEEK_CUR : SEEK_END;
+  off_t r = ::lseek(m_fd, static_cast<off_t>(offset), whence);
+  return r < 0 ? -1 : static_cast<int64_t>(r);
+}
+
+int64_t TXFileStream::Size() {
+  struct stat st {};
+  if (m_fd < 0 || ::fstat(m_fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+bool TXFileStream::SetSize(int64_t size) {
+  if (m_fd < 0 || size < 0 || ::ftruncate(m_fd, static_cast<off_t>(size)) != 0) return false;
+  if (Position() > size) Seek(size, SeekOrigin::Begin);
+  return true;
+}
+
+// --- whole files ---
+
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out, int64_t maxSize) {
+  out.clear();
+  TXFileStream f;
+  if (!f.Open(path, FileMode::Read)) return false;
+  int64_t size = f.Size();
+  if (size < 0) return systemFailure("cannot read", path);
+  if (size > maxSize) return Fail(ecRead, 0, "file \"" + path + "\" is too large");
+  out.resize(static_cast<size_t>(size));
+  if (!f.ReadExact(out.data(), out.size())) {
+    out.clear();
+    return Fail(ecRead, 0, "cannot read \"" + path + "\"");
+  }
+  return true;
+}
+
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+  std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  TXFileStream f;
+  if (!f.Open(tmp, FileMode::Create)) return false;
+  bool ok = f.WriteBytes(bytes) && f.Sync();
+  f.Close();
+  if (!ok) {
+    ::unlink(tmp.c_str());
+    return Fail(ecWrite, errno, "cannot write \"" + path + "\"");
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    int e = errno;
+    ::unlink(tmp.c_str());
+    return Fail(ecWrite, e, "cannot replace \"" + path + "\": " + std::strerror(e));
+  }
+  return true;
+}
+
+}  // namespace kelo

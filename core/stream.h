@@ -1,0 +1,126 @@
+#pragma once
+
+// Byte streams: the one stream abstraction every layer reads and writes through
+// (containers, object text, codecs, carried files).
+//
+// A stream has a position and a size. Read and Write move the position and return
+// how many bytes they moved; short counts mean end of stream or failure. No stream
+// operation throws; failures are short counts or false.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace kelo {
+
+enum class SeekOrigin { Begin, Current, End };
+
+class TXStream {
+ public:
+  virtual ~TXStream() = default;
+
+  virtual size_t Read(void* buffer, size_t count) = 0;
+  virtual size_t Write(const void* buffer, size_t count) = 0;
+  // Returns the new position, or -1 when the position would be negative or the
+  // stream cannot seek. Seeking beyond the end is allowed; a later Write fills.
+  virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+  virtual int64_t Size() = 0;
+  // Truncates or extends; the position is limited to the new size.
+  virtual bool SetSize(int64_t size) = 0;
+
+  int64_t Position() { return Seek(0, SeekOrigin::Current); }
+  bool SetPosition(int64_t pos) { return pos >= 0 && Seek(pos, SeekOrigin::Begin) == pos; }
+
+  // All-or-nothing helpers: true only when exactly count bytes moved.
+  bool ReadExact(void* buffer, size_t count) { return Read(buffer, count) == count; }
+  bool WriteExact(const void* buffer, size_t count) { return Write(buffer, count) == count; }
+  bool WriteBytes(std::span<const uint8_t> bytes) { return WriteExact(bytes.data(), bytes.size()); }
+
+  // Copies count bytes from source's position (count < 0: to its end). Returns
+  // the bytes copied; a short count means a failure on either side.
+  int64_t CopyFrom(TXStream& source, int64_t count = -1);
+};
+
+// A growable stream in memory.
+class TXMemoryStream : public TXStream {
+ public:
+  TXMemoryStream() = default;
+  explicit TXMemoryStream(std::vector<uint8_t> bytes) : m_data(std::move(bytes)) {}
+
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void* buffer, size_t count) override;
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  int64_t Size() override { return static_cast<int64_t>(m_data.size()); }
+  bool SetSize(int64_t size) override;
+
+  const std::vector<uint8_t>& Bytes() const { return m_data; }
+  std::vector<uint8_t>& Bytes() { return m_data; }
+  std::vector<uint8_t> TakeBytes();
+  void Clear();
+
+ private:
+  std::vector<uint8_t> m_data;
+  size_t m_pos = 0;
+};
+
+// A read-only stream over bytes owned by someone else; they must outlive it.
+class TXSpanStream : public TXStream {
+ public:
+  explicit TXSpanStream(std::span<const uint8_t> bytes) : m_data(bytes) {}
+
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void*, size_t) override { return 0; }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  int64_t Size() override { return static_cast<int64_t>(m_data.size()); }
+  bool SetSize(int64_t) override { return false; }
+
+ private:
+  std::span<const uint8_t> m_data;
+  size_t m_pos = 0;
+};
+
+enum class FileMode {
+  Read,       // existing file, read only
+  ReadWrite,  // existing file, read and write
+  Create,     // create or truncate, read and write
+};
+
+// A stream over a file. Open() records ecFileNotFound (31) or ecSystem (4) with
+// the file name in the error record when the file cannot be opened.
+class TXFileStream : public TXStream {
+ public:
+  TXFileStream() = default;
+  ~TXFileStream() override;
+  TXFileStream(const TXFileStream&) = delete;
+  TXFileStream& operator=(const TXFileStream&) = delete;
+
+  bool Open(const std::string& path, FileMode mode);
+  void Close();
+  bool IsOpen() const { return m_fd >= 0; }
+  // Flushes the file's data to the disk (fsync).
+  bool Sync();
+  const std::string& Path() const { return m_path; }
+
+  size_t Read(void* buffer, size_t count) override;
+  size_t Write(const void* buffer, size_t count) override;
+  int64_t Seek(int64_t offset, SeekOrigin origin) override;
+  int64_t Size() override;
+  bool SetSize(int64_t size) override;
+
+ private:
+  int m_fd = -1;
+  std::string m_path;
+};
+
+// Whole-file helpers. ReadFile refuses files larger than maxSize (ecRead).
+bool ReadFile(const std::string& path, std::vector<uint8_t>& out, int64_t maxSize = int64_t{1} << 32);
+// Replaces the file atomically: the bytes go to a temporary file in the same
+// folder, which is synced and renamed over the target. The target is never left
+// half-written.
+bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
+
+}  // namespace kelo
