@@ -5,31 +5,44 @@
 namespace kelo::cli {
 namespace {
 
-void PrintHelp(std::ostream& out) {
+std::vector<Command> AllCommands() {
+  std::vector<Command> all;
+  for (auto group : {&ImagingCommands}) {
+    for (Command& c : group()) all.push_back(std::move(c));
+  }
+  return all;
+}
+
+void PrintHelp(const std::vector<Command>& commands, std::ostream& out) {
   out << "Kelo Calendar Publisher " << kProgramVersion << "\n"
          "Collects photos into a desktop calendar project and builds a calendar installer.\n"
          "\n"
          "Usage:\n"
          "  kelopub                 start the desktop program\n"
          "  kelopub COMMAND [ARGS]  run a command without windows\n"
-         "\n"
-         "Options:\n"
-         "  --help                  show this text\n"
-         "  --version               show the program's version\n"
-         "\n"
-         "Exit codes: 0 done, 1 failed, 2 usage error.\n";
+         "  kelopub --help          show this text\n"
+         "  kelopub --version       show the program's version\n";
+  if (!commands.empty()) {
+    out << "\nCommands:\n";
+    for (const Command& c : commands) out << "  " << c.usage << "\n      " << c.summary << "\n";
+  }
+  out << "\nExit codes: 0 done, 1 failed, 2 usage error.\n";
 }
 
 }  // namespace
 
-int Run(std::span<const std::string_view> args, std::ostream& out, std::ostream& err) {
+int Run(Args args, std::ostream& out, std::ostream& err) {
+  const std::vector<Command> commands = AllCommands();
   if (args.empty() || args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
-    PrintHelp(out);
+    PrintHelp(commands, out);
     return exitOk;
   }
   if (args[0] == "--version") {
     out << "kelopub " << kProgramVersion << "\n";
     return exitOk;
+  }
+  for (const Command& c : commands) {
+    if (c.name == args[0]) return c.run(args.subspan(1), out, err);
   }
   err << "kelopub: unknown command \"" << args[0] << "\"; see kelopub --help\n";
   return exitUsage;
