@@ -61,6 +61,7 @@ class TXProgress {
 
  private:
   TXProgress(TXProgress* parent, int32_t base, int32_t span, uint32_t parentEnd);
+  void CloseChild();
   TXProgress* OpenChild(int32_t base, int32_t span, uint32_t parentEnd);
   int32_t GlobalAt(uint32_t position) const;
 
