@@ -68,3 +68,124 @@ bool LooksLikeZlib(std::span<const uint8_t> bytes) {
 }
 
 }  // namespace kelo
+
+namespace kelo {
+
+// --- TXZDeflater ---
+
+TXZDeflater::TXZDeflater(TXStream& target, int level) : m_target(target) {
+  if (deflateInit(&m_z, level) != Z_OK) {
+    m_failure = "cannot start deflate";
+    return;
+  }
+  m_open = true;
+  m_buffer.resize(kZChunkSize);
+}
+
+TXZDeflater::~TXZDeflater() {
+  if (m_open) deflateEnd(&m_z);
+}
+
+bool TXZDeflater::Failed(const char* text) {
+  if (m_open) deflateEnd(&m_z);
+  m_open = false;
+  if (m_failure.empty()) m_failure = text;
+  return false;
+}
+
+bool TXZDeflater::Run(int flush) {
+  int rc = Z_OK;
+  do {
+    m_z.next_out = m_buffer.data();
+    m_z.avail_out = static_cast<uInt>(m_buffer.size());
+    rc = deflate(&m_z, flush);
+    if (rc == Z_STREAM_ERROR) return Failed("deflate failed");
+    const size_t produced = m_buffer.size() - m_z.avail_out;
+    if (!m_target.WriteExact(m_buffer.data(), produced)) return Failed("cannot write the compressed data");
+    m_out += produced;
+  } while (m_z.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+  return true;
+}
+
+bool TXZDeflater::Write(const void* data, size_t count) {
+  if (!m_open) return Failed("deflate is not open");
+  auto p = static_cast<const uint8_t*>(data);
+  while (count > 0) {
+    const size_t n = std::min<size_t>(count, UINT32_MAX);
+    m_z.next_in = const_cast<Bytef*>(p);
+    m_z.avail_in = static_cast<uInt>(n);
+    if (!Run(Z_NO_FLUSH)) return false;
+    m_in += n;
+    p += n;
+    count -= n;
+  }
+  return true;
+}
+
+bool TXZDeflater::Finish() {
+  if (!m_open) return Failed("deflate is not open");
+  m_z.next_in = nullptr;
+  m_z.avail_in = 0;
+  if (!Run(Z_FINISH)) return false;
+  deflateEnd(&m_z);
+  m_open = false;
+  return true;
+}
+
+// --- TXZInflater ---
+
+TXZInflater::TXZInflater(TXStream& source, uint64_t inputLimit) : m_source(source), m_inputLeft(inputLimit) {
+  if (inflateInit(&m_z) != Z_OK) {
+    m_failure = "cannot start inflate";
+    return;
+  }
+  m_open = true;
+  m_buffer.resize(static_cast<size_t>(std::min<uint64_t>(inputLimit, kZChunkSize)));
+}
+
+TXZInflater::~TXZInflater() {
+  if (m_open) inflateEnd(&m_z);
+}
+
+size_t TXZInflater::Fail(const char* text) {
+  if (m_failure.empty()) m_failure = text;
+  return 0;
+}
+
+size_t TXZInflater::Read(void* buffer, size_t count) {
+  if (!m_open) return Fail("inflate is not open");
+  if (m_finished || Failed()) return 0;
+  m_z.next_out = static_cast<Bytef*>(buffer);
+  m_z.avail_out = static_cast<uInt>(std::min<size_t>(count, UINT32_MAX));
+  const uInt wanted = m_z.avail_out;
+  while (m_z.avail_out > 0) {
+    if (m_z.avail_in == 0) {
+      // The compressed input is read in chunks, never past the input limit.
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(m_inputLeft, m_buffer.size()));
+      const size_t got = n == 0 ? 0 : m_source.Read(m_buffer.data(), n);
+      if (got == 0) {
+        Fail("the compressed data ends early");
+        break;
+      }
+      m_inputLeft -= got;
+      m_z.next_in = m_buffer.data();
+      m_z.avail_in = static_cast<uInt>(got);
+    }
+    const uLong before = m_z.total_in;
+    const int rc = inflate(&m_z, Z_NO_FLUSH);
+    m_in += m_z.total_in - before;
+    if (rc == Z_STREAM_END) {
+      m_finished = true;
+      break;
+    }
+    if (rc != Z_OK && rc != Z_BUF_ERROR) {
+      Fail(rc == Z_MEM_ERROR ? "out of memory while inflating" : "damaged compressed data");
+      break;
+    }
+  }
+  const size_t produced = wanted - m_z.avail_out;
+  m_out += produced;
+  return produced;
+}
+
+}  // namespace kelo

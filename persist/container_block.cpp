@@ -1,0 +1,156 @@
+#include "persist/container_block.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "persist/container_format.h"
+#include "persist/zlib_codec.h"
+
+namespace kelo {
+namespace {
+
+// Reports done/total as whole percent, only when the percentage changes.
+class PercentReporter {
+ public:
+  PercentReporter(TXProgress* progress, uint64_t total) : m_progress(total ? progress : nullptr), m_total(total) {
+    ProgressMaximum(m_progress, 100);
+  }
+  void Report(uint64_t done) {
+    if (!m_progress) return;
+    const auto percent = static_cast<uint32_t>((std::min(done, m_total) * 100 + m_total / 2) / m_total);
+    if (percent != m_last) ProgressPosition(m_progress, percent);
+    m_last = percent;
+  }
+
+ private:
+  TXProgress* m_progress;
+  uint64_t m_total;
+  uint32_t m_last = 0;
+};
+
+bool failed(int32_t code, int64_t detail, const std::string& text, bool raise) {
+  Fail(code, static_cast<int32_t>(std::clamp<int64_t>(detail, INT32_MIN, INT32_MAX)), text);
+  if (raise) errors::Raise();
+  return false;
+}
+
+// The sink of a block write: raw, or through a deflater.
+class BlockWriter {
+ public:
+  BlockWriter(TXStream& target, bool compressed, int level) : m_target(target) {
+    if (compressed) m_deflater.emplace(target, level);
+  }
+  bool Write(const uint8_t* p, size_t n) {
+    m_crc = container::Crc32({p, n}, m_crc);
+    return m_deflater ? m_deflater->Write(p, n) : m_target.WriteExact(p, n);
+  }
+  bool Finish() { return !m_deflater || m_deflater->Finish(); }
+  uint32_t Crc() const { return m_crc; }
+  std::string FailureText() const {
+    return m_deflater && !m_deflater->FailureText().empty() ? m_deflater->FailureText() : "cannot write a block";
+  }
+
+ private:
+  TXStream& m_target;
+  std::optional<TXZDeflater> m_deflater;
+  uint32_t m_crc = 0;
+};
+
+bool finishWrite(TXStream& target, BlockWriter& writer, TXBlockInfo& info, bool ok, bool raise) {
+  if (!ok || !writer.Finish()) return failed(ecWrite, info.start, writer.FailureText(), raise);
+  const int64_t end = target.Position();
+  if (end < info.start) return failed(ecWrite, info.start, "cannot write a block", raise);
+  info.storedSize = static_cast<uint64_t>(end - info.start);
+  info.crc = writer.Crc();
+  return true;
+}
+
+}  // namespace
+
+bool WriteBlock(TXStream& target, std::span<const uint8_t> data, bool compressed, int level, TXBlockInfo& info,
+                TXProgress* progress, bool raise) {
+  info = {};
+  info.start = target.Position();
+  if (info.start < 0) return failed(ecWrite, 0, "cannot position a block", raise);
+  BlockWriter writer(target, compressed, level);
+  PercentReporter reporter(progress, data.size());
+  bool ok = true;
+  for (size_t done = 0; ok && done < data.size();) {
+    const size_t n = std::min(data.size() - done, kZChunkSize);
+    ok = writer.Write(data.data() + done, n);
+    done += n;
+    reporter.Report(done);
+  }
+  return finishWrite(target, writer, info, ok, raise);
+}
+
+bool WriteBlock(TXStream& target, TXStream& source, int64_t start, int64_t count, bool compressed, int level,
+                TXBlockInfo& info, TXProgress* progress, bool raise) {
+  info = {};
+  info.start = target.Position();
+  const int64_t sourceSize = source.Size();
+  if (info.start < 0 || start < 0 || sourceSize < 0 || start > sourceSize)
+    return failed(ecWrite, start, "cannot position a block", raise);
+  if (count < 0 || count > sourceSize - start) count = sourceSize - start;
+  if (count == 0) return true;  // an empty region stores nothing, not even an empty zlib stream
+  if (!source.SetPosition(start)) return failed(ecWrite, start, "cannot position a block", raise);
+
+  BlockWriter writer(target, compressed, level);
+  PercentReporter reporter(progress, static_cast<uint64_t>(count));
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(count, kZChunkSize)));
+  bool ok = true;
+  for (int64_t done = 0; ok && done < count;) {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(count - done, static_cast<int64_t>(buffer.size())));
+    ok = source.ReadExact(buffer.data(), n) && writer.Write(buffer.data(), n);
+    done += static_cast<int64_t>(n);
+    reporter.Report(static_cast<uint64_t>(done));
+  }
+  return finishWrite(target, writer, info, ok, raise);
+}
+
+bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXStream& target, uint64_t limit,
+               TXProgress* progress, bool raise) {
+  if (block.storedSize == 0) {
+    // Nothing stored: the bytes are empty, whatever the compression.
+    return block.crc == 0 ? true : failed(ecChecksum, block.start, "block checksum mismatch", raise);
+  }
+  const int64_t size = source.Size();
+  if (block.start < 0 || size < 0 || block.start > size || block.storedSize > static_cast<uint64_t>(size - block.start))
+    return failed(ecRead, block.start, "a block reaches beyond the end of the stream", raise);
+  if (!source.SetPosition(block.start)) return failed(ecRead, block.start, "cannot position a block", raise);
+
+  std::vector<uint8_t> buffer(kZChunkSize);
+  PercentReporter reporter(progress, block.storedSize);
+  uint32_t crc = 0;
+  if (compressed) {
+    TXZInflater inflater(source, block.storedSize);
+    uint64_t produced = 0;
+    for (;;) {
+      const size_t n = inflater.Read(buffer.data(), buffer.size());
+      produced += n;
+      if (produced > limit) return failed(ecRead, block.start, "inflated block too large", raise);
+      crc = container::Crc32({buffer.data(), n}, crc);
+      if (!target.WriteExact(buffer.data(), n)) return failed(ecRead, block.start, "cannot store a block", raise);
+      reporter.Report(inflater.BytesIn());
+      if (n == 0 || inflater.Failed()) break;
+    }
+    if (inflater.Failed() || !inflater.Finished())
+      return failed(ecChecksum, block.start, "damaged compressed block: " + inflater.FailureText(), raise);
+  } else {
+    for (uint64_t done = 0; done < block.storedSize;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(block.storedSize - done, buffer.size()));
+      if (!source.ReadExact(buffer.data(), n)) return failed(ecRead, block.start, "cannot read a block", raise);
+      crc = container::Crc32({buffer.data(), n}, crc);
+      if (!target.WriteExact(buffer.data(), n)) return failed(ecRead, block.start, "cannot store a block", raise);
+      done += n;
+      reporter.Report(done);
+    }
+  }
+  if (crc != block.crc) return failed(ecChecksum, block.start, "block checksum mismatch", raise);
+  return true;
+}
+
+}  // namespace kelo

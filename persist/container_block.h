@@ -1,0 +1,42 @@
+#pragma once
+
+// Block routines: one item of a container is one block, its bytes stored raw or
+// as a zlib stream, described by where it starts, how many bytes are stored and
+// the CRC-32 of its uncompressed bytes.
+//
+// Failures are recorded in the error record: a failed write as ecWrite (45), a
+// failed read as ecRead (44), and a block whose bytes do not inflate or do not
+// match their CRC as ecChecksum (41). With `raise` the recorded code is thrown as
+// EXError. Progress, when given, runs from 0 to 100 in whole percent.
+
+#include <cstdint>
+#include <span>
+
+#include "core/progress.h"
+#include "core/stream.h"
+
+namespace kelo {
+
+struct TXBlockInfo {
+  int64_t start = 0;        // stream position of the first stored byte
+  uint64_t storedSize = 0;  // bytes stored (compressed size when compressed)
+  uint32_t crc = 0;         // CRC-32 of the uncompressed bytes
+};
+
+// Writes `data` at the target's position: when `compressed` as one zlib stream at
+// zlib `level` (0 gives stored blocks, -1 zlib's default), otherwise raw. An empty
+// buffer still writes an empty zlib stream when compressed.
+bool WriteBlock(TXStream& target, std::span<const uint8_t> data, bool compressed, int level, TXBlockInfo& info,
+                TXProgress* progress = nullptr, bool raise = false);
+// Writes `count` bytes of `source` from `start` (count < 0: to its end) as above.
+// An empty region writes nothing, compressed or not.
+bool WriteBlock(TXStream& target, TXStream& source, int64_t start, int64_t count, bool compressed, int level,
+                TXBlockInfo& info, TXProgress* progress = nullptr, bool raise = false);
+// Reads the block into `target` at its position: inflated through a window of
+// exactly the stored size when `compressed`, copied otherwise, then checked
+// against the CRC. Inflating stops with a failure beyond `limit` bytes. On
+// failure the target may hold part of the block.
+bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXStream& target,
+               uint64_t limit, TXProgress* progress = nullptr, bool raise = false);
+
+}  // namespace kelo
