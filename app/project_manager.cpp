@@ -1,0 +1,228 @@
+#include "app/project_manager.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "core/errors.h"
+
+namespace kelo {
+namespace fs = std::filesystem;
+
+namespace {
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// "name.ext" -> "name" + insert + ".ext" (the extension is the last dot after the
+// last slash; none: appended).
+std::string insertBeforeExtension(const std::string& path, const std::string& insert) {
+  size_t slash = path.rfind('/');
+  size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + insert;
+  return path.substr(0, dot) + insert + path.substr(dot);
+}
+
+}  // namespace
+
+TXProjectManager::TXProjectManager() = default;
+
+std::string TXProjectManager::TemporaryName(const std::string& fileName) {
+  std::string name = fileName + ".tmp";
+  for (int i = 1; exists(name); ++i) name = fileName + std::to_string(i) + ".tmp";
+  return name;
+}
+
+std::string TXProjectManager::BackupName(const std::string& fileName, bool firstFree) {
+  std::string name = insertBeforeExtension(fileName, "~bkp~");
+  if (firstFree)
+    for (int i = 1; exists(name); ++i) name = insertBeforeExtension(fileName, "~bkp~" + std::to_string(i));
+  return name;
+}
+
+void TXProjectManager::SetErrorState(int state) {
+  m_errorState = state;
+  if (!m_busy) return;
+  switch (state) {
+    case psFailed: errors::Raise();
+    case psCancelled: throw EXError(ecSkipped);
+    case psFailedQuietly: throw EXError(ecAborted);
+    default: break;
+  }
+}
+
+void TXProjectManager::SetModified(bool modified) {
+  if (modified == m_modified) return;
+  m_modified = modified;
+  Dispatch(MakeNotification<TXProjectStatusChangedAspect>(nullptr, this));
+}
+
+void TXProjectManager::SetFileName(const std::string& name) {
+  m_fileName = name;
+  Dispatch(MakeNotification<TXProjectFileNameChangedAspect>(nullptr, this));
+}
+
+void TXProjectManager::NotifySaving() { Dispatch(MakeNotification<TXProjectSavingAspect>(nullptr, this)); }
+void TXProjectManager::NotifyClosed() { Dispatch(MakeNotification<TXProjectClosedAspect>(nullptr, this)); }
+
+bool TXProjectManager::AskToSave() {
+  if (!m_modified) return true;
+  switch (Messages().AskToSave(m_fileName)) {
+    case mrCancel: return false;
+    case mrYes: return Save();
+    case mrNo: SetModified(false); return true;
+    default: return true;
+  }
+}
+
+void TXProjectManager::CloseNow() {
+  DoClose();
+  if (OnCloseProject) OnCloseProject(*this);
+  NotifyClosed();
+  SetModified(false);
+}
+
+bool TXProjectManager::Close() {
+  try {
+    if (m_modified) {
+      if (!AskToSave()) return false;
+      SetModified(false);
+    }
+    CloseNow();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TXProjectManager::New() {
+  if (m_inNew) return true;
+  m_errorState = psNone;
+  m_inNew = true;
+  if (!Close()) {
+    m_inNew = false;
+    return false;
+  }
+  m_busy = true;
+  try {
+    SetModified(false);
+    SetFileName({});
+    DoClear();
+    if (OnInitProject) OnInitProject(*this);
+    DoNew();
+    if (OnNewProject) OnNewProject(*this);
+    Dispatch(MakeNotification<TXProjectLoadedAspect>(nullptr, this));
+  } catch (...) {
+    if (m_errorState == psNone) m_errorState = psFailed;
+  }
+  m_busy = false;
+  SetModified(false);
+  if (m_errorState == psFailed) Messages().NewFailed();
+  m_inNew = false;
+  return m_errorState == psNone;
+}
+
+bool TXProjectManager::Open(const std::string& fileName) {
+  m_errorState = psNone;
+  // Keeping the current project (Cancel in the save question) is not a failure.
+  if (!Close()) return true;
+  m_busy = true;
+  std::string name = fileName;
+  try {
+    if (name.empty()) name = FileNames().OpenFileName();
+    if (name.empty()) SetErrorState(psCancelled);
+    SetModified(false);
+    SetFileName({});
+    DoClear();
+    if (OnInitProject) OnInitProject(*this);
+    TXFileStream file;
+    if (!file.Open(name, FileMode::Read)) SetErrorState(psFailed);
+    DoLoad(file);
+    if (OnLoadProject) OnLoadProject(*this, file);
+    file.Close();
+    SetFileName(name);
+    Dispatch(MakeNotification<TXProjectLoadedAspect>(nullptr, this));
+  } catch (...) {
+    if (m_errorState == psNone) m_errorState = psFailed;
+  }
+  m_busy = false;
+  SetModified(false);
+  if (m_errorState == psFailed) Messages().LoadingFailed(name);
+  if (m_errorState == psFailed || m_errorState == psFailedQuietly)
+    Dispatch(MakeNotification<TXProjectLoadingErrorAspect>(nullptr, this));
+  return m_errorState == psNone;
+}
+
+void TXProjectManager::ReplaceProjectFile(const std::string& tmp) {
+  // The project file is replaced by one rename, so that a crash at any moment
+  // leaves either the old or the new project file in place, never neither. A
+  // backup is a copy of the old file made before the rename.
+  if (m_backupType != TXProjectBackup::pbNone && exists(m_fileName)) {
+    std::string backup = BackupName(m_fileName, m_backupType == TXProjectBackup::pbMultiple);
+    std::error_code ec;
+    if (exists(backup)) {
+      fs::permissions(backup, fs::perms::owner_write, fs::perm_options::add, ec);
+      fs::remove(backup, ec);
+    }
+    if (!fs::copy_file(m_fileName, backup, fs::copy_options::overwrite_existing, ec)) {
+      Fail(ecWrite, ec.value(), "cannot back up \"" + m_fileName + "\": " + ec.message());
+      SetErrorState(psFailed);
+    }
+  }
+  if (::rename(tmp.c_str(), m_fileName.c_str()) != 0) {
+    int e = errno;
+    Fail(ecWrite, e, "cannot replace \"" + m_fileName + "\": " + std::strerror(e));
+    SetErrorState(psFailed);
+  }
+}
+
+bool TXProjectManager::Save() {
+  m_errorState = psNone;
+  m_busy = true;
+  std::string tmp;
+  try {
+    NotifySaving();
+    std::string name = m_fileName;
+    if (name.empty()) {
+      name = FileNames().SaveFileName();
+      m_fileName = name;
+    }
+    if (name.empty()) SetErrorState(psCancelled);
+    SetFileName(name);
+    tmp = TemporaryName(name);
+    DoSave(tmp);
+    if (OnSaveProject) OnSaveProject(*this, tmp);
+    if (!exists(tmp)) {
+      Fail(ecWrite, 0, "the project was not written to \"" + tmp + "\"");
+      SetErrorState(psFailed);
+    }
+    ReplaceProjectFile(tmp);
+    SetModified(false);
+  } catch (...) {
+    if (m_errorState == psNone) m_errorState = psFailed;
+  }
+  // A failed save leaves no temporary file behind; the old project file is untouched.
+  if (m_errorState != psNone && !tmp.empty() && exists(tmp)) ::unlink(tmp.c_str());
+  m_busy = false;
+  if (m_errorState == psFailed) Messages().SavingFailed(m_fileName);
+  return m_errorState == psNone;
+}
+
+bool TXProjectManager::SaveAs() {
+  std::string name;
+  try {
+    name = FileNames().SaveFileName();
+  } catch (...) {
+    name.clear();
+  }
+  if (name.empty()) return true;
+  m_fileName = name;
+  return Save();
+}
+
+}  // namespace kelo

@@ -1,0 +1,235 @@
+#include "app/project_manager.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "core/errors.h"
+
+namespace kelo {
+namespace {
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// File names and answers given in advance, and a log of what was shown.
+struct Script : TXProjectFileNames, TXProjectMessages {
+  std::vector<std::string> openNames, saveNames;
+  std::vector<int> answers;
+  std::vector<std::string> shown;
+  std::string OpenFileName() override { return pop(openNames); }
+  std::string SaveFileName() override { return pop(saveNames); }
+  int AskToSave(const std::string& f) override {
+    shown.push_back("ask " + f);
+    int a = answers.empty() ? mrCancel : answers.front();
+    if (!answers.empty()) answers.erase(answers.begin());
+    return a;
+  }
+  void NewFailed() override { shown.push_back("new failed"); }
+  void LoadingFailed(const std::string& f) override { shown.push_back("loading failed " + f); }
+  void SavingFailed(const std::string& f) override { shown.push_back("saving failed " + f); }
+  static std::string pop(std::vector<std::string>& v) {
+    if (v.empty()) return {};
+    std::string s = v.front();
+    v.erase(v.begin());
+    return s;
+  }
+};
+
+struct Events {
+  std::vector<std::string> names;
+  void On(TXNotification& n) { names.emplace_back(n.Aspect().Class().name); }
+};
+
+struct ProjectFixture : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("kelo_project_" + std::to_string(::getpid()));
+  Script script;
+  Events events;
+  TXDelegatedProjectManager pm;
+  std::string content = "first";  // what the content callbacks read and write
+
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    pm.SetFileNames(&script);
+    pm.SetMessages(&script);
+    pm.Notifications().SubscribeAll(ObserverCallback::Of<&Events::On>(&events));
+    pm.OnSaveProject = [this](TXProjectManager&, const std::string& f) { std::ofstream(f) << content; };
+    pm.OnLoadProject = [this](TXProjectManager& m, TXStream& s) {
+      content.assign(static_cast<size_t>(s.Size()), '\0');
+      s.ReadExact(content.data(), content.size());
+      if (content == "broken") {
+        Fail(ecRead, 0, "unreadable project");
+        m.SetErrorState(psFailed);
+      }
+    };
+  }
+  void TearDown() override {
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(dir);
+  }
+  std::string path(const char* name) { return (dir / name).string(); }
+  size_t count(const std::string& event) { return std::count(events.names.begin(), events.names.end(), event); }
+};
+
+TEST_F(ProjectFixture, SaveOfANeverSavedProjectCancelledInTheDialogShowsNothing) {
+  ASSERT_TRUE(pm.New());
+  pm.SetModified(true);
+  EXPECT_FALSE(pm.Save());
+  EXPECT_TRUE(pm.Modified());
+  EXPECT_EQ(pm.ErrorState(), psCancelled);
+  EXPECT_TRUE(script.shown.empty());
+}
+
+TEST_F(ProjectFixture, SaveAsksForANameWritesAndClearsModified) {
+  pm.New();
+  pm.SetModified(true);
+  script.saveNames = {path("a.prskelo")};
+  EXPECT_TRUE(pm.Save());
+  EXPECT_FALSE(pm.Modified());
+  EXPECT_EQ(pm.FileName(), path("a.prskelo"));
+  EXPECT_EQ(readAll(path("a.prskelo")), "first");
+  EXPECT_EQ(count("TXProjectSavingAspect"), 1u);
+}
+
+TEST_F(ProjectFixture, ReadOnlyProjectFileIsSavedOver) {
+  std::ofstream(path("ro.prskelo")) << "old";
+  fs::permissions(path("ro.prskelo"), fs::perms::owner_read, fs::perm_options::replace);
+  ASSERT_TRUE(pm.Open(path("ro.prskelo")));
+  content = "new";
+  EXPECT_TRUE(pm.Save());
+  EXPECT_EQ(readAll(path("ro.prskelo")), "new");
+}
+
+TEST_F(ProjectFixture, AnExistingTemporaryFileIsLeftAloneAndTheNextFreeNameUsed) {
+  std::ofstream(path("p.prskelo")) << "old";
+  std::ofstream(path("p.prskelo.tmp")) << "someone else's";
+  EXPECT_EQ(TXProjectManager::TemporaryName(path("p.prskelo")), path("p.prskelo1.tmp"));
+  ASSERT_TRUE(pm.Open(path("p.prskelo")));
+  content = "saved";
+  EXPECT_TRUE(pm.Save());
+  EXPECT_EQ(readAll(path("p.prskelo")), "saved");
+  EXPECT_EQ(readAll(path("p.prskelo.tmp")), "someone else's");
+  EXPECT_FALSE(fs::exists(path("p.prskelo1.tmp")));
+}
+
+TEST_F(ProjectFixture, BackupsKeepTheOldFile) {
+  std::ofstream(path("b.prskelo")) << "v1";
+  pm.SetBackupType(TXProjectBackup::pbMultiple);
+  ASSERT_TRUE(pm.Open(path("b.prskelo")));
+  content = "v2";
+  ASSERT_TRUE(pm.Save());
+  content = "v3";
+  ASSERT_TRUE(pm.Save());
+  EXPECT_EQ(readAll(path("b~bkp~.prskelo")), "v1");
+  EXPECT_EQ(readAll(path("b~bkp~1.prskelo")), "v2");
+  EXPECT_EQ(readAll(path("b.prskelo")), "v3");
+  pm.SetBackupType(TXProjectBackup::pbSingle);
+  content = "v4";
+  ASSERT_TRUE(pm.Save());
+  EXPECT_EQ(readAll(path("b~bkp~.prskelo")), "v3");
+}
+
+TEST_F(ProjectFixture, FailedWriteKeepsTheOldFileShowsTheMessageAndLeavesNoTemporary) {
+  std::ofstream(path("f.prskelo")) << "old";
+  ASSERT_TRUE(pm.Open(path("f.prskelo")));
+  pm.SetModified(true);
+  pm.OnSaveProject = [](TXProjectManager&, const std::string& f) {
+    std::ofstream(f) << "half";
+    throw EXError(ecWrite);
+  };
+  EXPECT_FALSE(pm.Save());
+  EXPECT_EQ(readAll(path("f.prskelo")), "old");
+  EXPECT_TRUE(pm.Modified());
+  EXPECT_EQ(script.shown, std::vector<std::string>{"saving failed " + path("f.prskelo")});
+  EXPECT_FALSE(fs::exists(path("f.prskelo.tmp")));
+}
+
+TEST_F(ProjectFixture, KillingTheProgramDuringASaveLeavesAReadableProject) {
+  std::ofstream(path("k.prskelo")) << "the user's project";
+  // The child is killed right after writing the temporary file, before it
+  // replaces the project: the old project must still be complete.
+  pid_t child = ::fork();
+  if (child == 0) {
+    TXDelegatedProjectManager m;
+    m.SetFileName(path("k.prskelo"));
+    m.OnSaveProject = [](TXProjectManager&, const std::string& f) {
+      std::ofstream(f) << "half-written";
+      ::kill(::getpid(), SIGKILL);
+    };
+    m.Save();
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(readAll(path("k.prskelo")), "the user's project");
+}
+
+TEST_F(ProjectFixture, NoToTheSaveQuestionDiscardsWithoutWriting) {
+  std::ofstream(path("x.prskelo")) << "x";
+  std::ofstream(path("y.prskelo")) << "y";
+  ASSERT_TRUE(pm.Open(path("x.prskelo")));
+  pm.SetModified(true);
+  content = "changed";
+  script.answers = {mrNo};
+  ASSERT_TRUE(pm.Open(path("y.prskelo")));
+  EXPECT_EQ(readAll(path("x.prskelo")), "x");
+  EXPECT_EQ(content, "y");
+  EXPECT_EQ(script.shown, std::vector<std::string>{"ask " + path("x.prskelo")});
+}
+
+TEST_F(ProjectFixture, CancelInTheSaveQuestionKeepsTheProjectOpen) {
+  pm.New();
+  pm.SetModified(true);
+  script.answers = {mrCancel};
+  EXPECT_FALSE(pm.New());
+  EXPECT_TRUE(pm.Modified());
+  script.answers = {mrCancel};
+  EXPECT_TRUE(pm.Open(path("whatever")));  // abandoned, not failed
+  EXPECT_TRUE(pm.Modified());
+}
+
+TEST_F(ProjectFixture, OneStatusNotificationForManyEdits) {
+  pm.New();
+  events.names.clear();
+  for (int i = 0; i < 5; ++i) pm.SetModified(true);
+  EXPECT_EQ(events.names, std::vector<std::string>{"TXProjectStatusChangedAspect"});
+}
+
+TEST_F(ProjectFixture, UnreadableProjectShowsTheMessageAndSendsTheLoadingError) {
+  std::ofstream(path("bad.prskelo")) << "broken";
+  EXPECT_FALSE(pm.Open(path("bad.prskelo")));
+  EXPECT_EQ(script.shown, std::vector<std::string>{"loading failed " + path("bad.prskelo")});
+  EXPECT_EQ(count("TXProjectLoadingErrorAspect"), 1u);
+  EXPECT_EQ(count("TXProjectLoadedAspect"), 0u);
+  EXPECT_EQ(pm.FileName(), "");
+
+  script.shown.clear();
+  EXPECT_FALSE(pm.Open(path("missing.prskelo")));
+  EXPECT_EQ(script.shown, std::vector<std::string>{"loading failed " + path("missing.prskelo")});
+}
+
+TEST_F(ProjectFixture, CancelledOpenDialogClosesTheProjectAndShowsNothing) {
+  pm.New();
+  events.names.clear();
+  EXPECT_FALSE(pm.Open());
+  EXPECT_EQ(pm.ErrorState(), psCancelled);
+  EXPECT_TRUE(script.shown.empty());
+  EXPECT_EQ(count("TXProjectClosedAspect"), 1u);
+  EXPECT_EQ(count("TXProjectLoadingErrorAspect"), 0u);
+}
+
+}  // namespace
+}  // namespace kelo
