@@ -102,7 +102,32 @@ std::string EncodeUtf8(std::u32string_view s) {
 std::string LowerCase(std::string_view s) { return mapCase(s, lower); }
 std::string UpperCase(std::string_view s) { return mapCase(s, upper); }
 
+namespace {
+bool isAscii(std::string_view s) {
+  return std::all_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+}  // namespace
+
+bool SameText(std::string_view a, std::string_view b) {
+  if (isAscii(a) && isAscii(b)) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    return true;
+  }
+  return CompareText(a, b) == 0;
+}
+
 int CompareText(std::string_view a, std::string_view b) {
+  if (isAscii(a) && isAscii(b)) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+      char p = asciiLower(a[i]), q = asciiLower(b[i]);
+      if (p != q) return static_cast<unsigned char>(p) < static_cast<unsigned char>(q) ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
+  }
   std::u32string x = DecodeUtf8(a), y = DecodeUtf8(b);
   size_t n = std::min(x.size(), y.size());
   for (size_t i = 0; i < n; ++i) {

@@ -21,7 +21,7 @@ std::string LowerCase(std::string_view s);
 std::string UpperCase(std::string_view s);
 // Case-insensitive comparison on the same letters; <0, 0, >0.
 int CompareText(std::string_view a, std::string_view b);
-inline bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
+bool SameText(std::string_view a, std::string_view b);
 
 // Windows-1252 <-> UTF-8.
 std::string AnsiToUtf8(std::string_view ansi);

@@ -32,13 +32,6 @@ bool IsObjectKind(TXPropKind kind) {
   }
 }
 
-bool SameText(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
 int TXEnumInfo::Find(std::string_view valueName) const {
   for (size_t i = 0; i < names.size(); ++i)
     if (SameText(names[i], valueName)) return static_cast<int>(i);

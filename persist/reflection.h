@@ -64,6 +64,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/text.h"
+
 namespace kelo {
 
 class TXPersistent;
@@ -95,8 +97,7 @@ using TXValue = std::variant<int64_t, double, std::string>;
 
 inline constexpr std::nullopt_t kNoDefault = std::nullopt;
 
-// Case-insensitive ASCII comparison, as property, enumeration and class names are compared.
-bool SameText(std::string_view a, std::string_view b);
+// Property, enumeration and class names compare without regard to case (SameText).
 
 // The names of an enumeration's values by ordinal (also the elements of sets).
 struct TXEnumInfo {
