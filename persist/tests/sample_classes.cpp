@@ -96,7 +96,32 @@ const TXClassInfo& TXSample::StaticClass() {
   return info;
 }
 
+const TXClassInfo& TXBlob::StaticClass() {
+  static const TXClassInfo info = TXClassBuilder<TXBlob, TXPersistent>("TXBlob").Build();
+  return info;
+}
+
+void TXBlob::WriteBinaryProperties(const TXBinaryPropertyWriter& write) const {
+  if (!m_data.empty()) write("Data", m_data);
+}
+
+bool TXBlob::ReadBinaryProperty(std::string_view name, std::span<const uint8_t> bytes) {
+  if (name != "Data") return false;
+  m_data.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+const TXClassInfo& TXSampleHolder::StaticClass() {
+  static const TXClassInfo info = TXClassBuilder<TXSampleHolder, TXComponent>("TXSampleHolder")
+      .Object("Sample", &TXSampleHolder::m_sample)
+      .Object("Blob", &TXSampleHolder::m_blob)
+      .Build();
+  return info;
+}
+
 void RegisterSampleClasses(TXClassRegistry& registry) {
+  registry.Register<TXBlob>();
+  registry.Register<TXSampleHolder>();
   registry.Register<TXFont>();
   registry.Register<TXSampleItem>();
   registry.Register<TXSampleEntry>();

@@ -75,6 +75,23 @@ class TXSample : public TXFilerableObject {
   TXEvent m_onClick;
 };
 
+// Streams its bytes itself as the binary property "Data".
+class TXBlob : public TXPersistent {
+  KELO_PERSISTENT(TXBlob)
+ public:
+  std::vector<uint8_t> m_data;
+  void WriteBinaryProperties(const TXBinaryPropertyWriter& write) const override;
+  bool ReadBinaryProperty(std::string_view name, std::span<const uint8_t> bytes) override;
+};
+
+// A component holding a sample and a blob.
+class TXSampleHolder : public TXComponent {
+  KELO_PERSISTENT(TXSampleHolder)
+ public:
+  std::unique_ptr<TXSample> m_sample = std::make_unique<TXSample>();
+  std::unique_ptr<TXBlob> m_blob = std::make_unique<TXBlob>();
+};
+
 void RegisterSampleClasses(TXClassRegistry& registry);
 
 }  // namespace kelo::test
