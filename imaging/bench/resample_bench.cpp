@@ -1,0 +1,98 @@
+// The resampler's two passes on the import job: a 4000 x 3000 photo to
+// 1920 x 1280 with the Lanczos radius-3 kernel. The passes run single-threaded
+// here; BM_Resample is the whole resampling with its rows split over the cores.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+#include "imaging/bitmap.h"
+#include "imaging/filter_kernel.h"
+#include "imaging/resample.h"
+#include "imaging/weight_table.h"
+
+namespace {
+
+using namespace kelo;
+
+constexpr int kSrcW = 4000, kSrcH = 3000, kDstW = 1920, kDstH = 1280;
+
+// A photo-like picture: smooth gradients with a fine deterministic texture.
+const TXBitmap& Photo() {
+  static const TXBitmap photo = [] {
+    TXBitmap b(pf32bit);
+    b.SetSize(kSrcW, kSrcH);
+    uint32_t seed = 12345;
+    for (int y = 0; y < kSrcH; ++y) {
+      uint8_t* p = b.ScanLine(y);
+      for (int x = 0; x < kSrcW; ++x, p += 4) {
+        seed = seed * 1664525u + 1013904223u;
+        const int noise = static_cast<int>(seed >> 28) - 8;
+        p[0] = static_cast<uint8_t>(std::clamp(x * 255 / kSrcW + noise, 0, 255));
+        p[1] = static_cast<uint8_t>(std::clamp(y * 255 / kSrcH + noise, 0, 255));
+        p[2] = static_cast<uint8_t>(std::clamp((x + y) * 255 / (kSrcW + kSrcH) - noise, 0, 255));
+        p[3] = 255;
+      }
+    }
+    return b;
+  }();
+  return photo;
+}
+
+void BM_HorizontalPass(benchmark::State& state) {
+  const TXBitmap& src = Photo();
+  TXPixWeightMap table;
+  BuildWeightTable(kDstW, kSrcW, ImportKernel(), table);
+  TXRGBAMap out;
+  out.SetSize(kDstW, kSrcH);
+  std::vector<float> scratch(HorizontalScratch(kSrcW));
+  for (auto _ : state) {
+    HorizontalPass(src, table, out, 0, kSrcH, TXFourthByte::LastTap, scratch);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kSrcW} * kSrcH);
+}
+BENCHMARK(BM_HorizontalPass)->Unit(benchmark::kMillisecond);
+
+void BM_VerticalPass(benchmark::State& state) {
+  TXRGBAMap in;
+  in.SetSize(kDstW, kSrcH);
+  for (int y = 0; y < kSrcH; ++y) {
+    for (int x = 0; x < kDstW; ++x) in.At(x, y) = {uint8_t(x), uint8_t(y), uint8_t(x + y), 255};
+  }
+  TXPixWeightMap table;
+  BuildWeightTable(kDstH, kSrcH, ImportKernel(), table);
+  TXBitmap dst(pf32bit);
+  dst.SetSize(kDstW, kDstH);
+  std::vector<float> scratch(static_cast<size_t>(kDstW) * 4);
+  for (auto _ : state) {
+    VerticalPass(in, table, dst, 0, kDstH, TXFourthByte::LastTap, scratch);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kDstW} * kDstH);
+}
+BENCHMARK(BM_VerticalPass)->Unit(benchmark::kMillisecond);
+
+void BM_Resample(benchmark::State& state) {
+  const TXBitmap& src = Photo();
+  TXBitmap dst;
+  for (auto _ : state) {
+    ResampleOpaque(src, kDstW, kDstH, ImportKernel(), dst);
+    benchmark::DoNotOptimize(dst.ScanLine(0));
+  }
+  state.SetItemsProcessed(state.iterations() * int64_t{kSrcW} * kSrcH);
+}
+BENCHMARK(BM_Resample)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WeightTable(benchmark::State& state) {
+  for (auto _ : state) {
+    TXPixWeightMap table;
+    BuildWeightTable(kDstW, kSrcW, ImportKernel(), table);
+    benchmark::DoNotOptimize(table.TapData(0));
+  }
+}
+BENCHMARK(BM_WeightTable)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

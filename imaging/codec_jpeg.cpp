@@ -1,0 +1,283 @@
+#include "imaging/codec_jpeg.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "core/errors.h"
+
+// libjpeg reports errors through a callback that must not return. Ours longjmps
+// back to the function that armed the jump buffer. Those functions (the ones
+// named Guarded...) hold only plain C data, so the jump skips no destructor;
+// everything that owns memory lives in their callers.
+
+namespace kelo {
+
+namespace {
+
+struct ErrorManager {
+  jpeg_error_mgr pub;
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void ErrorExit(j_common_ptr cinfo) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, err->message);
+  std::longjmp(err->jump, 1);
+}
+
+// Warnings (and trace output) are counted by the library but never printed.
+void OutputMessage(j_common_ptr) {}
+
+void InitErrors(ErrorManager& err) {
+  jpeg_std_error(&err.pub);
+  err.pub.error_exit = ErrorExit;
+  err.pub.output_message = OutputMessage;
+  err.message[0] = '\0';
+}
+
+// The source: the whole file in memory. Running out of data inserts an end
+// marker (as the library expects) and remembers that the data ended early.
+struct Source {
+  jpeg_source_mgr pub;
+  bool endedEarly;
+};
+
+const JOCTET kEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void InitSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+  auto* src = reinterpret_cast<Source*>(cinfo->src);
+  src->endedEarly = true;
+  src->pub.next_input_byte = kEndOfImage;
+  src->pub.bytes_in_buffer = 2;
+  return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+  auto* src = reinterpret_cast<Source*>(cinfo->src);
+  if (count <= 0) return;
+  while (static_cast<size_t>(count) > src->pub.bytes_in_buffer) {
+    count -= static_cast<long>(src->pub.bytes_in_buffer);
+    FillInput(cinfo);
+  }
+  src->pub.next_input_byte += count;
+  src->pub.bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void TermSource(j_decompress_ptr) {}
+
+struct Decoder {
+  jpeg_decompress_struct cinfo;
+  ErrorManager err;
+  Source src;
+};
+
+// The library keeps its working memory within this much (refused beyond it).
+constexpr long kMaxJpegMemory = 2'000'000'000L;
+
+bool GuardedReadHeader(Decoder& d, const uint8_t* data, size_t size) {
+  if (setjmp(d.err.jump)) return false;
+  jpeg_create_decompress(&d.cinfo);
+  d.cinfo.mem->max_memory_to_use = kMaxJpegMemory;
+  d.src.pub.init_source = InitSource;
+  d.src.pub.fill_input_buffer = FillInput;
+  d.src.pub.skip_input_data = SkipInput;
+  d.src.pub.resync_to_restart = jpeg_resync_to_restart;
+  d.src.pub.term_source = TermSource;
+  d.src.pub.next_input_byte = data;
+  d.src.pub.bytes_in_buffer = size;
+  d.src.endedEarly = false;
+  d.cinfo.src = &d.src.pub;
+  jpeg_read_header(&d.cinfo, TRUE);
+  return true;
+}
+
+// Inverted CMYK (as Adobe writes it) stores 255 - C etc.; plain CMYK stores C.
+inline uint8_t CmykChannel(uint8_t c, uint8_t k, bool inverted) {
+  const unsigned cc = inverted ? c : 255u - c;
+  const unsigned kk = inverted ? k : 255u - k;
+  return static_cast<uint8_t>((cc * kk + 127) / 255);
+}
+
+// Reads every scan line into `out` (allocated by the caller); CMYK lines pass
+// through `cmykRow` (width x 4 bytes, also the caller's).
+bool GuardedReadPixels(Decoder& d, TXBitmap& out, uint8_t* cmykRow) {
+  if (setjmp(d.err.jump)) return false;
+  const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
+  d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+  jpeg_start_decompress(&d.cinfo);
+  const bool inverted = d.cinfo.saw_Adobe_marker;
+  while (d.cinfo.output_scanline < d.cinfo.output_height) {
+    const int y = static_cast<int>(d.cinfo.output_scanline);
+    JSAMPROW row = cmyk ? cmykRow : out.ScanLine(y);
+    if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) return false;
+    if (cmyk) {
+      uint8_t* p = out.ScanLine(y);
+      for (int x = 0; x < out.Width(); ++x, p += 4) {
+        const uint8_t* s = cmykRow + static_cast<size_t>(x) * 4;
+        p[0] = CmykChannel(s[2], s[3], inverted);
+        p[1] = CmykChannel(s[1], s[3], inverted);
+        p[2] = CmykChannel(s[0], s[3], inverted);
+        p[3] = 255;
+      }
+    }
+  }
+  return true;
+}
+
+bool FailDecode(const Decoder& d, std::string_view fallback) {
+  const std::string reason = d.err.message[0] ? std::string(d.err.message) : std::string(fallback);
+  return Fail(ecRead, 0, "cannot decode the JPEG picture: " + reason);
+}
+
+// Opens the header; on success the caller owns a live decompressor.
+bool OpenDecoder(std::span<const uint8_t> bytes, Decoder& d) {
+  std::memset(&d, 0, sizeof d);
+  d.cinfo.err = &d.err.pub;
+  InitErrors(d.err);
+  if (bytes.size() < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8) {
+    return Fail(ecRead, 0, "cannot decode the JPEG picture: the data is not a JPEG file");
+  }
+  if (!GuardedReadHeader(d, bytes.data(), bytes.size())) {
+    FailDecode(d, "bad header");
+    jpeg_destroy_decompress(&d.cinfo);
+    return false;
+  }
+  return true;
+}
+
+// The destination: the compressed bytes go through a fixed buffer into a vector.
+struct Destination {
+  jpeg_destination_mgr pub;
+  std::vector<uint8_t>* out;
+  JOCTET buffer[65536];
+};
+
+bool AppendBytes(std::vector<uint8_t>& out, const JOCTET* data, size_t count) noexcept {
+  try {
+    out.insert(out.end(), data, data + count);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void InitDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<Destination*>(cinfo->dest);
+  dest->pub.next_output_byte = dest->buffer;
+  dest->pub.free_in_buffer = sizeof dest->buffer;
+}
+
+boolean EmptyOutput(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<Destination*>(cinfo->dest);
+  if (!AppendBytes(*dest->out, dest->buffer, sizeof dest->buffer)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+  InitDestination(cinfo);
+  return TRUE;
+}
+
+void TermDestination(j_compress_ptr cinfo) {
+  auto* dest = reinterpret_cast<Destination*>(cinfo->dest);
+  if (!AppendBytes(*dest->out, dest->buffer, sizeof dest->buffer - dest->pub.free_in_buffer)) {
+    ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+  }
+}
+
+struct Encoder {
+  jpeg_compress_struct cinfo;
+  ErrorManager err;
+  Destination dest;
+};
+
+bool GuardedEncode(Encoder& e, const TXBitmap& bitmap, int quality) {
+  if (setjmp(e.err.jump)) return false;
+  jpeg_create_compress(&e.cinfo);
+  e.dest.pub.init_destination = InitDestination;
+  e.dest.pub.empty_output_buffer = EmptyOutput;
+  e.dest.pub.term_destination = TermDestination;
+  e.cinfo.dest = &e.dest.pub;
+  e.cinfo.image_width = static_cast<JDIMENSION>(bitmap.Width());
+  e.cinfo.image_height = static_cast<JDIMENSION>(bitmap.Height());
+  e.cinfo.input_components = bitmap.BytesPerPixel();
+  e.cinfo.in_color_space = bitmap.Format() == pf32bit ? JCS_EXT_BGRX : JCS_EXT_BGR;
+  jpeg_set_defaults(&e.cinfo);
+  jpeg_set_quality(&e.cinfo, quality, TRUE);
+  jpeg_start_compress(&e.cinfo, TRUE);
+  while (e.cinfo.next_scanline < e.cinfo.image_height) {
+    // The library does not write through its row pointers.
+    JSAMPROW row = const_cast<JSAMPROW>(bitmap.ScanLine(static_cast<int>(e.cinfo.next_scanline)));
+    jpeg_write_scanlines(&e.cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&e.cinfo);
+  return true;
+}
+
+}  // namespace
+
+bool DecodeJpeg(std::span<const uint8_t> bytes, TXBitmap& out) {
+  out = TXBitmap(pf32bit);
+  Decoder d;
+  if (!OpenDecoder(bytes, d)) return false;
+  struct Closer {
+    Decoder& d;
+    ~Closer() { jpeg_destroy_decompress(&d.cinfo); }
+  } closer{d};
+
+  const J_COLOR_SPACE space = d.cinfo.jpeg_color_space;
+  if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB && space != JCS_CMYK && space != JCS_YCCK) {
+    return Fail(ecRead, 0,
+                "cannot decode the JPEG picture: unsupported colour layout (" +
+                    std::to_string(d.cinfo.num_components) + " components)");
+  }
+  if (!CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height, "JPEG picture")) return false;
+  TXBitmap pixels(pf32bit);
+  std::vector<uint8_t> cmykRow;
+  if (!pixels.SetSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height))) return false;
+  try {
+    cmykRow.resize(static_cast<size_t>(d.cinfo.image_width) * 4);
+  } catch (const std::bad_alloc&) {
+    return Fail(ecRead, 0, "not enough memory to decode the JPEG picture");
+  }
+  if (!GuardedReadPixels(d, pixels, cmykRow.data())) return FailDecode(d, "bad data");
+  // An end marker we had to invent before the last line means the file is cut short.
+  if (d.src.endedEarly) return Fail(ecRead, 0, "cannot decode the JPEG picture: the data ends early");
+  out = std::move(pixels);
+  return true;
+}
+
+bool ReadJpegSize(std::span<const uint8_t> bytes, TXSize& size) {
+  size = {};
+  Decoder d;
+  if (!OpenDecoder(bytes, d)) return false;
+  size = {static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height)};
+  jpeg_destroy_decompress(&d.cinfo);
+  return true;
+}
+
+bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out) {
+  out.clear();
+  if (bitmap.Empty()) return Fail(ecWrite, 0, "cannot encode an empty picture as JPEG");
+  auto e = std::make_unique<Encoder>();  // the output buffer makes it too large for the stack
+  std::memset(e.get(), 0, sizeof(Encoder));
+  e->cinfo.err = &e->err.pub;
+  InitErrors(e->err);
+  e->dest.out = &out;
+  const bool ok = GuardedEncode(*e, bitmap, std::clamp(quality, 1, 100));
+  jpeg_destroy_compress(&e->cinfo);
+  if (!ok) {
+    out.clear();
+    return Fail(ecWrite, 0, std::string("cannot encode the JPEG picture: ") + e->err.message);
+  }
+  return true;
+}
+
+}  // namespace kelo

@@ -1,0 +1,45 @@
+#include "imaging/picture_import.h"
+
+#include "core/errors.h"
+#include "imaging/codec_jpeg.h"
+#include "imaging/filter_kernel.h"
+#include "imaging/graphic.h"
+#include "imaging/orientation.h"
+#include "imaging/placement.h"
+
+namespace kelo {
+
+bool ImportPictureFile(const std::string& path, const TXImportOptions& options, TXEncodedPicture& out) {
+  TXPicture picture;
+  if (!picture.LoadFromFile(path)) return false;
+  const TXGraphic& graphic = *picture.Graphic();
+
+  if (!options.Resizes() && !options.autoCompress) {
+    out = {std::string(graphic.ClassName()), graphic.LoadedBytes(), graphic.Width(), graphic.Height()};
+    return true;
+  }
+
+  // Turn the picture upright first (a copy only when the camera recorded a turn).
+  TXBitmap upright;
+  const int orientation = graphic.ClassName() == kJpegClass ? JpegOrientation(graphic.LoadedBytes()) : 1;
+  if (orientation != 1) {
+    upright = graphic.Pixels();
+    if (!ApplyOrientation(upright, orientation)) return false;
+  }
+  const TXPictureRef source{orientation != 1 ? upright : graphic.Pixels(), graphic.Transparent()};
+
+  TXBitmap bitmap(pf32bit);
+  TXPlaceOptions place;
+  place.kernel = &ImportKernel();
+  place.brush = TXBrush::Solid(clWhite);
+  const TXSize size = options.Resizes() ? options.resize : source.pixels.Size();
+  if (!DrawPlacedSized(bitmap, size.width, size.height, source, TXPlacement::Stretch, place)) return false;
+
+  TXEncodedPicture result{std::string(kJpegClass), {}, bitmap.Width(), bitmap.Height()};
+  const int quality = options.autoCompress ? kImportQualityCompressed : kImportQualityFull;
+  if (!EncodeJpeg(bitmap, quality, result.bytes)) return false;
+  out = std::move(result);
+  return true;
+}
+
+}  // namespace kelo

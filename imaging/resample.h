@@ -1,0 +1,64 @@
+#pragma once
+
+// The two-pass resampler.
+//
+// Resampling a 32-bit bitmap to W x H:
+//  1. When a side of the source or of the target is 3 pixels or less, the source
+//     is plainly stretched (nearest pixel) and nothing else happens.
+//  2. Horizontal pass: every source row is filtered to W columns with the weight
+//     table (W, source width) into an intermediate 8-bit map of W x source height.
+//  3. Vertical pass: every column of the intermediate map is filtered to H rows
+//     with the table (H, source height) into the target.
+// Each output channel is the float sum of weight x channel over the column's taps
+// (in table order, negative lobes included), rounded to nearest with ties to even
+// and clamped to 0..255; so rounding also happens between the passes.
+//
+// The fourth byte: on the opaque path it is not filtered but taken from the last
+// source pixel a tap read for that output pixel; on the alpha path (pictures with
+// straight, not premultiplied, alpha) it is filtered like a colour channel,
+// independently of the colours.
+//
+// Both passes split their rows over the processor's cores. The weight tables come
+// from the cache once per resampling, before any worker starts.
+
+#include <span>
+
+#include "imaging/bitmap.h"
+#include "imaging/data_map.h"
+#include "imaging/filter_kernel.h"
+#include "imaging/weight_table.h"
+
+namespace kelo {
+
+enum class TXFourthByte {
+  LastTap,   // opaque path: copied from the last source pixel read
+  Filtered,  // alpha path: filtered like a colour
+};
+
+// Resamples src (either pixel format) into dst, which becomes width x height,
+// 32 bits per pixel. Width or height 0 or less gives a 0 x 0 dst. Fails (error
+// recorded, dst empty) only when a size is beyond the picture limits.
+bool Resample(const TXBitmap& src, int width, int height, const TXFilterKernel& kernel, TXFourthByte fourth,
+              TXBitmap& dst, TXWeightTableCache& cache = TXWeightTableCache::Global());
+
+inline bool ResampleOpaque(const TXBitmap& src, int width, int height, const TXFilterKernel& kernel, TXBitmap& dst) {
+  return Resample(src, width, height, kernel, TXFourthByte::LastTap, dst);
+}
+inline bool ResampleAlpha(const TXBitmap& src, int width, int height, const TXFilterKernel& kernel, TXBitmap& dst) {
+  return Resample(src, width, height, kernel, TXFourthByte::Filtered, dst);
+}
+
+// The two passes on their own (the benchmark drives them directly).
+//
+// HorizontalPass filters source rows [rowBegin, rowEnd) of a 32-bit bitmap into
+// the same rows of `out` (table.Columns() x src.Height()). scratch holds at least
+// HorizontalScratch(src.Width()) floats.
+size_t HorizontalScratch(int srcWidth);
+void HorizontalPass(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin, int rowEnd,
+                    TXFourthByte fourth, std::span<float> scratch);
+// VerticalPass filters `in` into target rows [rowBegin, rowEnd) of a 32-bit dst
+// (in.Columns() x table.Columns()). scratch holds at least dst.Width() x 4 floats.
+void VerticalPass(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin, int rowEnd,
+                  TXFourthByte fourth, std::span<float> scratch);
+
+}  // namespace kelo
