@@ -13,7 +13,8 @@
 // DIVISION OF WORK
 //
 // The model (the items) decides:
-//   - whether an item runs: its Condition must share an element with Modes();
+//   - whether an item runs: its Condition holds cdAlways or shares an element
+//     with Modes();
 //   - the file options: optfFailIfExists keeps an existing file (the item
 //     succeeds without writing), optfIfNewer replaces an existing file only
 //     when the item's data is newer (by version, else by time stamp),
@@ -119,9 +120,10 @@ class TXInstallMachine {
 
   // --- installation state
 
-  // The modes (bit n = TXUICondition n) that hold for this installation. A
-  // normal installation includes cdAlways; a demo installation reports cdDemo
-  // without cdAlways, so that only the items marked for it run.
+  // The modes (bit n = TXUICondition n) that hold for this installation, such
+  // as cdDemo, cdReinstall or cdNotReinstall, cdOld or cdNotOld, cdSingleUser.
+  // An item whose Condition holds cdAlways runs in every installation; any
+  // other item runs when one of its conditions is among these modes.
   virtual TXUIConditions Modes() const = 0;
   // Version searches establish modes (cdOld, cdReinstall) through this.
   virtual void SetModes(TXUIConditions modes) = 0;
