@@ -76,8 +76,8 @@ bool ParseSize(std::string_view text, int& width, int& height) {
   return ParseInt(text.substr(0, x), width) && ParseInt(text.substr(x + 1), height) && width > 0 && height > 0;
 }
 
-int UsageError(std::ostream& err, const Command& command, const std::string& message) {
-  err << "kelopub " << command.name << ": " << message << "\nusage: kelopub " << command.usage << "\n";
+int UsageError(std::ostream& err, std::string_view command, std::string_view usage, const std::string& message) {
+  err << "kelopub " << command << ": " << message << "\nusage: kelopub " << usage << "\n";
   return exitUsage;
 }
 

@@ -47,7 +47,7 @@ bool ParseSize(std::string_view text, int& width, int& height);
 bool ParseInt(std::string_view text, int& value);
 
 // Prints a usage error ("kelopub <cmd>: <message>" and the usage line) and answers exitUsage.
-int UsageError(std::ostream& err, const Command& command, const std::string& message);
+int UsageError(std::ostream& err, std::string_view command, std::string_view usage, const std::string& message);
 // Prints a failure with the error record's text and answers exitFailed.
 int Failure(std::ostream& err, std::string_view command, const std::string& message);
 
