@@ -1,0 +1,2 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<objects><o name=""><p name="Tag">0</p><p name="ObjClassName">TXCalendarColors</p><o name="Obj"><p name="BgColor">3355443</p><p name="SaturdayBgColor">3690350</p><p name="SundayBgColor">8386</p><p name="HolidayBgColor">15134463</p><p name="DayColor">14737632</p><p name="SaturdayColor">16777215</p><p name="SundayColor">13428991</p><p name="HolidayColor">16777215</p><p name="TodayColor">65535</p><p name="DayShadowColor">2565966</p><p name="GridColor">3355443</p></o></o></objects>
