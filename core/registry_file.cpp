@@ -240,6 +240,32 @@ std::optional<TXRegValue> TXRegistryFile::Read(const std::string& key, const std
   return std::nullopt;
 }
 
+std::optional<std::vector<std::pair<std::string, TXRegValue>>> TXRegistryFile::ReadValues(const std::string& key,
+                                                                                          uint32_t root) const {
+  auto full = fullKey(key, root);
+  Keys keys;
+  if (!full || !Load(keys)) return std::nullopt;
+  for (const Key& k : keys) {
+    if (!SameText(k.path, *full)) continue;
+    std::vector<std::pair<std::string, TXRegValue>> values;
+    for (const Value& v : k.values) values.emplace_back(v.name, v.value);
+    return values;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> TXRegistryFile::SubKeys(const std::string& key, uint32_t root) const {
+  auto full = fullKey(key, root);
+  Keys keys;
+  std::vector<std::string> below;
+  if (!full || !Load(keys)) return below;
+  // Paths are stored with the root's name in front: strip it again.
+  for (const Key& k : keys)
+    if (!SameText(k.path, *full) && underKey(k.path, *full) && k.path.size() > kRootName.size() + 1)
+      below.push_back(k.path.substr(kRootName.size() + 1));
+  return below;
+}
+
 bool TXRegistryFile::Write(const std::string& key, const std::string& name, const TXRegValue& value, uint32_t root) {
   auto full = fullKey(key, root);
   if (!full) return Fail(ecSystem, 0, "registry root not supported");

@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kelo {
@@ -58,6 +59,14 @@ class TXRegistryFile {
   bool Write(const std::string& key, const std::string& name, const TXRegValue& value,
              uint32_t root = kHKeyCurrentUser);
   bool DeleteValue(const std::string& key, const std::string& name, uint32_t root = kHKeyCurrentUser);
+
+  // The values of the key itself in file order; nothing when the key has no
+  // entry of its own.
+  std::optional<std::vector<std::pair<std::string, TXRegValue>>> ReadValues(
+      const std::string& key, uint32_t root = kHKeyCurrentUser) const;
+  // The keys below `key`, at every depth, in file order, as paths like `key`
+  // ("Software\Norvane\Kelo\Notes").
+  std::vector<std::string> SubKeys(const std::string& key, uint32_t root = kHKeyCurrentUser) const;
 
   // Convenience readers: the value converted, or the fallback when missing.
   int64_t ReadInteger(const std::string& key, const std::string& name, int64_t fallback = 0) const;

@@ -49,6 +49,23 @@ TEST_F(RegistryFixture, DeleteKeyTakesSubKeysAndDeleteValueOnlyItsValue) {
   EXPECT_TRUE(reg.KeyExists("Software\\Norvane\\KeloOther"));
 }
 
+TEST_F(RegistryFixture, EnumeratesTheValuesAndKeysBelowAKey) {
+  TXRegistryFile reg(path);
+  reg.Write("Software\\Norvane\\Kelo", "B", TXRegValue::DWord(2));
+  reg.Write("Software\\Norvane\\Kelo", "A", TXRegValue::String("a"));
+  reg.CreateKey("Software\\Norvane\\Kelo\\Sub\\Deeper");
+  reg.CreateKey("Software\\Norvane\\KeloOther");
+  auto values = reg.ReadValues("software\\norvane\\kelo\\");
+  ASSERT_TRUE(values);
+  ASSERT_EQ(values->size(), 2u);
+  EXPECT_EQ((*values)[0].first, "B");
+  EXPECT_EQ((*values)[1].second, TXRegValue::String("a"));
+  EXPECT_FALSE(reg.ReadValues("Software\\Norvane"));  // no entry of its own
+  EXPECT_EQ(reg.SubKeys("Software\\Norvane\\Kelo"), std::vector<std::string>{"Software\\Norvane\\Kelo\\Sub\\Deeper"});
+  EXPECT_EQ(reg.SubKeys("Software\\Norvane").size(), 3u);  // Kelo, its sub-key and KeloOther
+  EXPECT_TRUE(reg.SubKeys("Software\\Missing").empty());
+}
+
 TEST_F(RegistryFixture, DamagedLinesAreSkipped) {
   std::filesystem::create_directories(dir / "sub");
   std::ofstream(path) << "\"orphan\"=dword:1\n[HKEY_CURRENT_USER\\K]\n\"Good\"=dword:0000000a\n"
