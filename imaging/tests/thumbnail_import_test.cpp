@@ -1,0 +1,205 @@
+// Thumbnails and picture import on real files in a temporary folder.
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/errors.h"
+#include "core/stream.h"
+#include "imaging/codec_jpeg.h"
+#include "imaging/codec_png.h"
+#include "imaging/graphic.h"
+#include "imaging/picture_import.h"
+#include "imaging/thumbnail.h"
+
+namespace kelo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PictureFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_dir = fs::temp_directory_path() / ("kelo_imaging_" + std::to_string(::getpid()) + "_" +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::create_directories(m_dir);
+  }
+  void TearDown() override { fs::remove_all(m_dir); }
+
+  std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
+    const std::string path = (m_dir / name).string();
+    EXPECT_TRUE(WriteFileAtomic(path, bytes));
+    return path;
+  }
+
+  fs::path m_dir;
+};
+
+// A w x h picture; with `halfTransparent` its left half is see-through and its
+// right half opaque red, otherwise a smooth opaque gradient.
+TXBitmap Picture(int w, int h, bool halfTransparent = false) {
+  TXBitmap b(pf32bit);
+  b.SetSize(w, h);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      uint8_t* p = b.Pixel(x, y);
+      if (halfTransparent) {
+        p[0] = p[1] = 0;
+        p[2] = 255;
+        p[3] = x < w / 2 ? 0 : 255;
+      } else {
+        p[0] = static_cast<uint8_t>(x * 255 / w);
+        p[1] = static_cast<uint8_t>(y * 255 / h);
+        p[2] = 90;
+        p[3] = 255;
+      }
+    }
+  }
+  return b;
+}
+
+std::vector<uint8_t> Png(const TXBitmap& b, bool alpha) {
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(EncodePng(b, alpha, bytes));
+  return bytes;
+}
+
+std::vector<uint8_t> Jpeg(const TXBitmap& b) {
+  std::vector<uint8_t> bytes;
+  EXPECT_TRUE(EncodeJpeg(b, 90, bytes));
+  return bytes;
+}
+
+// The first entry of the first quantisation table: 8 at the default 75, 6 at 80, 2 at 95.
+int FirstQuantizer(const std::vector<uint8_t>& jpeg) {
+  for (size_t i = 2; i + 5 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDB) return jpeg[i + 5];
+  }
+  return -1;
+}
+
+TXBitmap Decoded(const TXEncodedPicture& p) {
+  TXPicture picture;
+  EXPECT_TRUE(picture.LoadFromBytes(p.dataClass, p.bytes)) << errors::LastText();
+  return picture.Empty() ? TXBitmap() : picture.Graphic()->Pixels();
+}
+
+TEST(Thumbnail, TransparentPngShowsTheBackground) {
+  TXEncodedPicture thn;
+  ASSERT_TRUE(MakeThumbnail(kPngClass, Png(Picture(400, 300, true), true), kThumbnailBackground, kThumbnailBox,
+                            kThumbnailBox, thn));
+  EXPECT_EQ(thn.dataClass, "TJPEGImage");
+  EXPECT_EQ(thn.width, 192);
+  EXPECT_EQ(thn.height, 144);
+  EXPECT_EQ(FirstQuantizer(thn.bytes), 8);  // the codec's default quality 75
+  const TXBitmap b = Decoded(thn);
+  ASSERT_EQ(b.Size(), (TXSize{192, 144}));
+  for (int y : {10, 72, 130}) {
+    const uint8_t* grey = b.Pixel(30, y);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(grey[c], 0x44, 3) << y;
+    const uint8_t* red = b.Pixel(170, y);
+    EXPECT_GT(red[2], 240);
+    EXPECT_LT(red[0], 15);
+  }
+}
+
+TEST(Thumbnail, SizesAndFailures) {
+  struct Case {
+    int w, h, boxW, boxH;
+    TXSize expect;
+  } cases[] = {{100, 80, 192, 192, {100, 80}}, {400, 300, 192, 192, {192, 144}}, {300, 400, 150, 100, {75, 100}}};
+  for (const Case& c : cases) {
+    TXEncodedPicture thn;
+    ASSERT_TRUE(MakeThumbnail(kJpegClass, Jpeg(Picture(c.w, c.h)), clWhite, c.boxW, c.boxH, thn));
+    EXPECT_EQ((TXSize{thn.width, thn.height}), c.expect);
+    EXPECT_EQ(Decoded(thn).Size(), c.expect);
+  }
+
+  TXEncodedPicture thn{"TJPEGImage", {1, 2, 3}, 5, 5};
+  EXPECT_TRUE(MakeThumbnail("", {}, clWhite, 192, 192, thn));
+  EXPECT_FALSE(thn.HasPicture());
+  thn = {"TJPEGImage", {1, 2, 3}, 5, 5};
+  EXPECT_FALSE(MakeThumbnail(kJpegClass, Png(Picture(10, 10), false), clWhite, 192, 192, thn));
+  EXPECT_FALSE(thn.HasPicture());
+  EXPECT_EQ(thn.width, 0);
+}
+
+TEST_F(PictureFiles, ImportFollowsTheOptions) {
+  const std::vector<uint8_t> jpegFile = Jpeg(Picture(400, 300));
+  const std::string jpeg = Write("photo.jpg", jpegFile);
+  const std::vector<uint8_t> pngFile = Png(Picture(64, 48), false);
+  const std::string png = Write("drawing.png", pngFile);
+
+  struct Case {
+    const char* name;
+    std::string path;
+    TXImportOptions options;
+    std::string_view dataClass;
+    TXSize size;
+    int quantizer;  // -1: the file's bytes kept
+  } cases[] = {
+      {"stretched to the resize size, compressed", jpeg, {{192, 128}, true}, kJpegClass, {192, 128}, 6},
+      {"stretched to the resize size, full quality", jpeg, {{100, 100}, false}, kJpegClass, {100, 100}, 2},
+      {"compressed at its own size", png, {{0, 0}, true}, kJpegClass, {64, 48}, 6},
+      {"a side of 0 means no resize", png, {{640, 0}, true}, kJpegClass, {64, 48}, 6},
+      {"kept unchanged", png, {{0, 0}, false}, kPngClass, {64, 48}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TXEncodedPicture out;
+    ASSERT_TRUE(ImportPictureFile(c.path, c.options, out)) << errors::LastText();
+    EXPECT_EQ(out.dataClass, c.dataClass);
+    EXPECT_EQ((TXSize{out.width, out.height}), c.size);
+    EXPECT_EQ(Decoded(out).Size(), c.size);
+    if (c.quantizer < 0) {
+      EXPECT_EQ(out.bytes, pngFile);
+    } else {
+      EXPECT_EQ(FirstQuantizer(out.bytes), c.quantizer);
+    }
+  }
+}
+
+TEST_F(PictureFiles, ImportTurnsCameraPicturesUpright) {
+  // 16 x 12 stored, turned 90 degrees clockwise by its orientation tag; its top
+  // left quadrant is red, so upright the red quadrant is at the top right.
+  const std::string path = std::string(KELO_TEST_DATA_DIR) + "/orient6.jpg";
+  TXEncodedPicture out;
+  ASSERT_TRUE(ImportPictureFile(path, {{0, 0}, true}, out));
+  EXPECT_EQ((TXSize{out.width, out.height}), (TXSize{12, 16}));
+  const TXBitmap b = Decoded(out);
+  EXPECT_GT(b.Pixel(9, 3)[2], 200);  // red, top right
+  EXPECT_LT(b.Pixel(9, 3)[1], 60);
+
+  // Kept unchanged, it keeps the stored size.
+  ASSERT_TRUE(ImportPictureFile(path, {{0, 0}, false}, out));
+  EXPECT_EQ((TXSize{out.width, out.height}), (TXSize{16, 12}));
+}
+
+TEST_F(PictureFiles, ImportedTransparencyBecomesWhite) {
+  const std::string path = Write("logo.png", Png(Picture(40, 20, true), true));
+  TXEncodedPicture out;
+  ASSERT_TRUE(ImportPictureFile(path, {{0, 0}, true}, out));
+  const TXBitmap b = Decoded(out);
+  EXPECT_GT(b.Pixel(5, 10)[0], 245);
+  EXPECT_GT(b.Pixel(5, 10)[1], 245);
+}
+
+TEST_F(PictureFiles, FailedImportKeepsWhatWasThere) {
+  std::vector<uint8_t> cut = Jpeg(Picture(200, 100));
+  cut.resize(cut.size() / 2);
+  const std::string truncated = Write("cut.jpg", cut);
+  const std::string mislabelled = Write("really_png.jpg", Png(Picture(20, 20), false));
+  for (const std::string& path : {truncated, mislabelled, (m_dir / "missing.jpg").string()}) {
+    TXEncodedPicture out{"TPngImage", {9, 9}, 3, 3};
+    EXPECT_FALSE(ImportPictureFile(path, {{192, 128}, true}, out)) << path;
+    EXPECT_EQ(out.dataClass, "TPngImage");
+    EXPECT_EQ(out.bytes, (std::vector<uint8_t>{9, 9}));
+    EXPECT_FALSE(errors::LastText().empty());
+  }
+}
+
+}  // namespace
+}  // namespace kelo
