@@ -26,6 +26,7 @@ struct Command {
 // Each group of commands lives in a file of its own (cli_<topic>.cpp) and is
 // listed once in AllCommands() in cli.cpp.
 std::vector<Command> ImagingCommands();
+std::vector<Command> InspectCommands();
 
 // Runs the command line (without the program name); writes results to out and
 // messages to err.

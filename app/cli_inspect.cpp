@@ -1,0 +1,206 @@
+// The inspect command: prints the structure of any container file (a package,
+// a project, an advert file, an installer): where the container starts, its
+// signature, its groups with their item tables and entries (ids, sizes,
+// CRCs), the object texts and strings they hold, and containers nested in
+// entries (the advertisement data of a package, for example).
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+#include "app/cli_support.h"
+#include "core/errors.h"
+#include "core/stream.h"
+#include "core/text.h"
+#include "persist/container_block.h"
+#include "persist/container_format.h"
+#include "persist/container_stream.h"
+
+namespace kelo::cli {
+
+namespace {
+
+constexpr std::string_view kInspectUsage = "inspect FILE [--full]";
+// Texts longer than this are cut unless --full is given.
+constexpr size_t kTextPreview = 4000;
+// Containers nested deeper than this are listed as data.
+constexpr int kMaxNesting = 4;
+
+// Where a container starts in `stream`: at 0, or (an installer: the setup
+// program followed by its container) the first offset at which a sound file
+// header begins.
+std::optional<int64_t> FindContainer(TXStream& stream) {
+  const int64_t size = stream.Size();
+  std::array<uint8_t, container::header::kSize> header{};
+  auto soundAt = [&](int64_t pos) {
+    return stream.SetPosition(pos) && stream.ReadExact(header.data(), header.size()) &&
+           container::RecordIsSound(header, container::kMagicFile);
+  };
+  if (size < static_cast<int64_t>(header.size())) return std::nullopt;
+  if (soundAt(0)) return 0;
+
+  uint8_t magic[4];
+  container::PutU32(magic, container::kMagicFile);
+  constexpr size_t kChunk = size_t{1} << 20;
+  std::vector<uint8_t> buffer(kChunk + 3);
+  for (int64_t chunk = 0; chunk < size; chunk += kChunk) {
+    if (!stream.SetPosition(chunk)) return std::nullopt;
+    const size_t got = stream.Read(buffer.data(), buffer.size());
+    if (got < 4) break;
+    for (size_t i = 0; i + 4 <= got && i < kChunk; ++i) {
+      if (std::memcmp(buffer.data() + i, magic, 4) != 0) continue;
+      const int64_t pos = chunk + static_cast<int64_t>(i);
+      if (pos > 0 && soundAt(pos)) return pos;
+    }
+  }
+  return std::nullopt;
+}
+
+std::string_view EntryKind(int32_t id) {
+  switch (id) {
+    case -1: return "string";
+    case -2: return "data";
+    case -3: return "object text";
+    case -4: return "item text";
+    case -5: return "component text";
+    case -6: return "data index";
+    default: return "raw data";
+  }
+}
+
+bool IsText(int32_t id) { return id <= -3 && id >= -6; }
+
+class Inspector {
+ public:
+  Inspector(std::ostream& out, bool full) : m_out(out), m_full(full) {}
+
+  // Lists the container on `stream` at `base`; false when it cannot be opened.
+  bool List(TXStream& stream, int64_t base, int depth) {
+    TXQStream container;
+    if (!container.OpenStream(ofReadable, stream, false, nullptr, base)) return false;
+    const std::string pad(static_cast<size_t>(depth) * 4, ' ');
+    const TXFormatSignature& sig = container.Signature();
+    m_out << pad << "container at offset " << base << ", version " << container.Version() << "\n";
+    m_out << pad << "signature " << sig.values[0] << ", " << sig.values[1] << ", " << sig.values[2] << ", "
+          << sig.values[3] << ", " << sig.values[4] << " \"" << sig.name << "\"\n";
+    if (!container.IsComplete()) m_out << pad << "warning: the container has no end record\n";
+
+    TXRGroupList& groups = container.Groups();
+    m_out << pad << groups.Count() << (groups.Count() == 1 ? " group" : " groups") << "\n";
+    for (size_t g = 0; g < groups.Count(); ++g) ListGroup(stream, base, groups[g], depth);
+    return true;
+  }
+
+ private:
+  void ListGroup(TXStream& stream, int64_t base, const TXRGroupObject& group, int depth) {
+    const std::string pad(static_cast<size_t>(depth) * 4 + 2, ' ');
+    m_out << pad << "group \"" << group.name << "\" (id " << group.id;
+    if (group.IsPlaceholder()) m_out << ", no group record";
+    if (group.deleted) m_out << ", deleted";
+    m_out << "), " << group.dataSize << " bytes of group data, " << group.tables.size()
+          << (group.tables.size() == 1 ? " table" : " tables") << "\n";
+    for (size_t t = 0; t < group.tables.size(); ++t) {
+      const TXRHeaderObject& table = group.tables[t];
+      m_out << pad << "  table " << t << ": kind " << table.kind << ", " << table.entries.size()
+            << (table.entries.size() == 1 ? " entry" : " entries") << (table.deleted ? ", deleted" : "") << "\n";
+      for (size_t e = 0; e < table.entries.size(); ++e) ListEntry(stream, base, table, e, depth);
+    }
+  }
+
+  void ListEntry(TXStream& stream, int64_t base, const TXRHeaderObject& table, size_t index, int depth) {
+    const std::string pad(static_cast<size_t>(depth) * 4 + 6, ' ');
+    const TXRResRec& rec = table.entries[index];
+    m_out << pad << "[" << index << "] ";
+    if (rec.id == 0 && rec.size == 0) {
+      m_out << "not written\n";
+      return;
+    }
+    TXMemoryStream bytes;
+    const TXBlockInfo block{base + table.ItemOffset(index), rec.size, rec.crc};
+    errors::Clear();
+    if (!ReadBlock(stream, block, rec.id < 0, bytes, container::kMaxInflatedSize)) {
+      m_out << "id " << rec.id << ", " << rec.size << " bytes stored: cannot be read (" << errors::LastText()
+            << ")\n";
+      return;
+    }
+    const std::vector<uint8_t>& data = bytes.Bytes();
+    m_out << "id " << rec.id << ", " << EntryKind(rec.id) << ", " << data.size() << " bytes";
+    if (rec.id < 0) m_out << " (" << rec.size << " stored)";
+    char crc[16];
+    std::snprintf(crc, sizeof crc, "%08X", rec.crc);
+    m_out << ", CRC " << crc;
+
+    if (rec.id == -1) {
+      m_out << ": \"" << AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))
+            << "\"\n";
+    } else if (IsText(rec.id)) {
+      m_out << "\n";
+      PrintText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), pad + "    ");
+    } else if (depth < kMaxNesting && data.size() >= container::header::kSize &&
+               container::RecordIsSound(std::span(data.data(), container::header::kSize), container::kMagicFile)) {
+      m_out << ", a container:\n";
+      TXSpanStream nested(data);
+      if (!List(nested, 0, depth + 2)) m_out << pad << "    (cannot be read: " << errors::LastText() << ")\n";
+    } else {
+      m_out << "\n";
+    }
+  }
+
+  // The text line by line (CR LF or LF), cut after kTextPreview characters unless --full.
+  void PrintText(std::string_view text, const std::string& pad) {
+    size_t shown = m_full ? text.size() : std::min(text.size(), kTextPreview);
+    std::string_view part = text.substr(0, shown);
+    while (!part.empty()) {
+      size_t end = part.find('\n');
+      std::string_view line = part.substr(0, end);
+      if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+      m_out << pad << line << "\n";
+      if (end == std::string_view::npos) break;
+      part.remove_prefix(end + 1);
+    }
+    if (shown < text.size())
+      m_out << pad << "... " << (text.size() - shown) << " more bytes (--full shows them)\n";
+  }
+
+  std::ostream& m_out;
+  bool m_full;
+};
+
+int RunInspect(Args args, std::ostream& out, std::ostream& err) {
+  ArgParser parsed({}, {"full"});
+  if (!parsed.Parse(args)) return UsageError(err, "inspect", kInspectUsage, parsed.Error());
+  if (parsed.Positional().size() != 1) return UsageError(err, "inspect", kInspectUsage, "expected one FILE");
+  const std::string path = parsed.Positional()[0];
+
+  errors::Clear();
+  TXFileStream file;
+  if (!file.Open(path, FileMode::Read)) return Failure(err, "inspect", "cannot open \"" + path + "\"");
+  const std::optional<int64_t> base = FindContainer(file);
+  if (!base) {
+    err << "kelopub inspect: \"" << path << "\" holds no container\n";
+    return exitFailed;
+  }
+  out << path << ": " << file.Size() << " bytes\n";
+  Inspector inspector(out, parsed.Has("full"));
+  if (!inspector.List(file, *base, 0)) return Failure(err, "inspect", "cannot read the container in \"" + path + "\"");
+  return exitOk;
+}
+
+}  // namespace
+
+std::vector<Command> InspectCommands() {
+  return {
+      {"inspect", kInspectUsage,
+       "print the structure of a container file (package, project, advert file or installer): signature, "
+       "groups, tables, entries with ids and sizes, object texts and nested containers; long texts are cut "
+       "unless --full is given",
+       RunInspect},
+  };
+}
+
+}  // namespace kelo::cli
