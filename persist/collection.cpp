@@ -159,9 +159,7 @@ bool TXYCollectionItem::AssignFrom(const TXPersistent& source) {
   auto* src = dynamic_cast<const TXYCollectionItem*>(&source);
   if (!src) return false;
   SetLgID(src->m_lgID);
-  m_filerName = src->m_filerName;
-  m_embedData = src->m_embedData;
-  m_filerIndex = src->m_filerIndex;
+  CopyBookkeeping(*src);
   return true;
 }
 
@@ -174,12 +172,10 @@ bool TXYCollectionItem::Assign(const TXPersistent& source) {
 void TXYCollectionItem::Clear() {
   TXPersistentItem::Clear();
   SetLgID(0);
-  m_filerName.clear();
-  m_embedData = true;
-  m_filerIndex = -1;
+  ClearBookkeeping();
 }
 
-bool TXYCollectionItem::IsEmpty() const { return Name().empty() && m_filerName.empty() && m_lgID == 0; }
+bool TXYCollectionItem::IsEmpty() const { return Name().empty() && GetFilerName().empty() && m_lgID == 0; }
 
 // --- TXPersistentCollection and its descendants
 

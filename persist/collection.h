@@ -122,18 +122,12 @@ class TXChangeablePersistentItem : public TXPersistentItem {
 };
 
 // An item with published LgID, a filer name, the embed-data flag and the filer index.
-class TXYCollectionItem : public TXPersistentItem, public IXFilerable, public IXDataStorable {
+class TXYCollectionItem : public TXPersistentItem, public TXFilerBookkeeping {
   KELO_PERSISTENT(TXYCollectionItem)
  public:
   uint32_t LgID() const { return m_lgID; }
   virtual void SetLgID(uint32_t lg) { m_lgID = lg; }
   uint32_t ItemLgID() const override { return m_lgID; }
-  bool EmbedData() const { return m_embedData; }
-  void SetEmbedData(bool embed) override { m_embedData = embed; }
-  int32_t GetFilerIndex() const override { return m_filerIndex; }
-  void SetFilerIndex(int32_t index) override { m_filerIndex = index; }
-  std::string GetFilerName() const override { return m_filerName; }
-  void SetFilerName(std::string_view name) override { m_filerName = name; }
 
   // Copies LgID, filer name, embed flag and filer index; Assign also the name.
   bool AssignFrom(const TXPersistent& source) override;
@@ -143,9 +137,6 @@ class TXYCollectionItem : public TXPersistentItem, public IXFilerable, public IX
 
  private:
   uint32_t m_lgID = 0;
-  std::string m_filerName;
-  bool m_embedData = true;
-  int32_t m_filerIndex = -1;
 };
 
 // A collection with lookups by display name.

@@ -62,17 +62,8 @@ class TXColorStringItem : public TXStringItem {
 };
 
 // A localized item that takes part in filer bookkeeping.
-class TXFilerableItem : public TXLocalizedCollectionItem, public IXFilerable {
+class TXFilerableItem : public TXLocalizedCollectionItem, public TXFilerBookkeeping {
   KELO_PERSISTENT(TXFilerableItem)
- public:
-  int32_t GetFilerIndex() const override { return m_filerIndex; }
-  void SetFilerIndex(int32_t index) override { m_filerIndex = index; }
-  std::string GetFilerName() const override { return m_filerName; }
-  void SetFilerName(std::string_view name) override { m_filerName = name; }
-
- private:
-  int32_t m_filerIndex = -1;
-  std::string m_filerName;
 };
 
 // A collection of localized items plus a default language (an owned

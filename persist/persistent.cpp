@@ -64,9 +64,7 @@ bool TXFilerableObject::AssignFrom(const TXPersistent& source) {
   auto* src = dynamic_cast<const TXFilerableObject*>(&source);
   if (!src) return false;
   SetLgID(src->m_lgID);
-  m_filerName = src->m_filerName;
-  m_embedData = src->m_embedData;
-  m_filerIndex = src->m_filerIndex;
+  CopyBookkeeping(*src);
   return true;
 }
 
@@ -79,12 +77,10 @@ bool TXFilerableObject::Assign(const TXPersistent& source) {
 void TXFilerableObject::Clear() {
   SetLgID(DefaultLgID());
   m_name.clear();
-  m_filerName.clear();
-  m_embedData = true;
-  m_filerIndex = -1;
+  ClearBookkeeping();
 }
 
-bool TXFilerableObject::IsEmpty() const { return m_name.empty() && m_filerName.empty() && m_lgID == 0; }
+bool TXFilerableObject::IsEmpty() const { return m_name.empty() && GetFilerName().empty() && m_lgID == 0; }
 
 bool TXFilerableObject::ApplyDefault(const TXPersistent& def) { return AssignFrom(def) || def.AssignTo(*this); }
 

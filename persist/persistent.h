@@ -107,6 +107,36 @@ class IXDataStorable {
   ~IXDataStorable() = default;
 };
 
+// The filer bookkeeping of stored objects and items: the filer index (-1 when
+// not stored), the filer name and the embed-data flag (true when cleared).
+class TXFilerBookkeeping : public IXFilerable, public IXDataStorable {
+ public:
+  int32_t GetFilerIndex() const override { return m_filerIndex; }
+  void SetFilerIndex(int32_t index) override { m_filerIndex = index; }
+  std::string GetFilerName() const override { return m_filerName; }
+  void SetFilerName(std::string_view name) override { m_filerName = name; }
+  bool EmbedData() const { return m_embedData; }
+  void SetEmbedData(bool embed) override { m_embedData = embed; }
+
+ protected:
+  ~TXFilerBookkeeping() = default;
+  void CopyBookkeeping(const TXFilerBookkeeping& source) {
+    m_filerIndex = source.m_filerIndex;
+    m_filerName = source.m_filerName;
+    m_embedData = source.m_embedData;
+  }
+  void ClearBookkeeping() {
+    m_filerIndex = -1;
+    m_filerName.clear();
+    m_embedData = true;
+  }
+
+ private:
+  int32_t m_filerIndex = -1;
+  std::string m_filerName;
+  bool m_embedData = true;
+};
+
 // Objects meant to be shared through counted references (std::shared_ptr).
 class TXManagedPersistent : public TXPersistent {
   KELO_PERSISTENT(TXManagedPersistent)
@@ -132,34 +162,19 @@ class TXLocalizedPersistent : public TXNamedPersistent {
   uint32_t m_lgID = 0;
 };
 
-class TXFilerablePersistent : public TXLocalizedPersistent, public IXFilerable {
+class TXFilerablePersistent : public TXLocalizedPersistent, public TXFilerBookkeeping {
   KELO_PERSISTENT(TXFilerablePersistent)
- public:
-  int32_t GetFilerIndex() const override { return m_filerIndex; }
-  void SetFilerIndex(int32_t index) override { m_filerIndex = index; }
-  std::string GetFilerName() const override { return m_filerName; }
-  void SetFilerName(std::string_view name) override { m_filerName = name; }
-
- private:
-  int32_t m_filerIndex = -1;
-  std::string m_filerName;
 };
 
 // The common base of stored content objects: published LgID, a name, a filer
 // name, the embed-data flag and the filer index.
-class TXFilerableObject : public TXPersistent, public IXFilerable, public IXDataStorable {
+class TXFilerableObject : public TXPersistent, public TXFilerBookkeeping {
   KELO_PERSISTENT(TXFilerableObject)
  public:
   uint32_t LgID() const { return m_lgID; }
   virtual void SetLgID(uint32_t lg) { m_lgID = lg; }
   virtual std::string GetName() const { return m_name; }
   virtual void SetName(std::string_view name) { m_name = name; }
-  bool EmbedData() const { return m_embedData; }
-  void SetEmbedData(bool embed) override { m_embedData = embed; }
-  int32_t GetFilerIndex() const override { return m_filerIndex; }
-  void SetFilerIndex(int32_t index) override { m_filerIndex = index; }
-  std::string GetFilerName() const override { return m_filerName; }
-  void SetFilerName(std::string_view name) override { m_filerName = name; }
 
   // Copies LgID, filer name, embed flag and filer index.
   bool AssignFrom(const TXPersistent& source) override;
@@ -177,9 +192,6 @@ class TXFilerableObject : public TXPersistent, public IXFilerable, public IXData
  private:
   uint32_t m_lgID = 0;
   std::string m_name;
-  std::string m_filerName;
-  bool m_embedData = true;
-  int32_t m_filerIndex = -1;
 };
 
 // A filerable object whose LgID defaults to 9 (English).
