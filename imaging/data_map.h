@@ -86,9 +86,12 @@ class TXPixWeightMap {
     m_rows = rows;
     m_taps.assign(static_cast<size_t>(columns) * static_cast<size_t>(rows), TXPixWeight{0, 0.0f});
     m_counts.assign(static_cast<size_t>(columns), 0);
+    m_last.assign(static_cast<size_t>(columns), -1);
   }
 
   int Count(int column) const { return m_counts[static_cast<size_t>(column)]; }
+  // The source index of the column's last tap (-1 for a column without taps).
+  int32_t LastSource(int column) const { return m_last[static_cast<size_t>(column)]; }
   std::span<const TXPixWeight> Taps(int column) const {
     return {m_taps.data() + static_cast<size_t>(column) * static_cast<size_t>(m_rows),
             static_cast<size_t>(Count(column))};
@@ -106,6 +109,7 @@ class TXPixWeightMap {
     int& n = m_counts[static_cast<size_t>(column)];
     m_taps[static_cast<size_t>(column) * static_cast<size_t>(m_rows) + static_cast<size_t>(n)] = {src, weight};
     ++n;
+    m_last[static_cast<size_t>(column)] = src;
   }
 
  private:
@@ -113,6 +117,7 @@ class TXPixWeightMap {
   int m_rows = 0;
   std::vector<TXPixWeight> m_taps;
   std::vector<int32_t> m_counts;
+  std::vector<int32_t> m_last;
 };
 
 }  // namespace kelo

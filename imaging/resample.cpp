@@ -18,14 +18,27 @@ namespace kelo {
 
 namespace {
 
-// Four floats in one vector register: blue, green, red and the fourth byte of a
-// pixel are accumulated side by side, each lane in table order.
-using Float4 = float __attribute__((vector_size(16)));
+// The passes are compiled twice, for plain x86-64 and for AVX2, and the
+// processor picks one at load time. Both use separate multiplies and adds, so
+// they give the same bytes.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KELO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define KELO_VECTOR_CLONES
+#endif
+#define KELO_INLINE inline __attribute__((always_inline))
 
-inline Float4 Load4(const float* p) {
-  Float4 v;
+// Blue, green, red and the fourth byte of a pixel are accumulated side by side,
+// each lane in table order: one pixel in a Float4, the same pixel of two rows in
+// a Float8 (one AVX2 register).
+using Float4 = float __attribute__((vector_size(16)));
+using Float8 = float __attribute__((vector_size(32)));
+
+// acc += w x p[0..7]. (Vectors wider than the base ABI's stay out of signatures.)
+KELO_INLINE void MulAdd8(Float8& acc, float w, const float* p) {
+  Float8 v;
   std::memcpy(&v, p, sizeof v);
-  return v;
+  acc += w * v;
 }
 
 // Rounding to nearest with ties to even, then clamping to 0..255 (clamping first
@@ -34,27 +47,47 @@ inline Float4 Load4(const float* p) {
 // which vectorises where a call to nearbyint would not.
 constexpr float kRoundMagic = 12582912.0f;
 
-inline uint8_t ToByte(float v) {
-  v = std::min(std::max(v, 0.0f), 255.0f) + kRoundMagic;
+KELO_INLINE uint8_t ToByte(float v) {
+  v = v > 0.0f ? v : 0.0f;  // written as the processor's max and min
+  v = v < 255.0f ? v : 255.0f;
+  v += kRoundMagic;
   uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
   return static_cast<uint8_t>(bits);
 }
 
-using Int4 = int32_t __attribute__((vector_size(16)));
-using Byte4 = uint8_t __attribute__((vector_size(4)));
+using Int8 = int32_t __attribute__((vector_size(32)));
 
-// ToByte on four lanes, stored to d[0..3].
-inline void Store4(uint8_t* d, Float4 v) {
-  const Float4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
-  const Float4 top = {255.0f, 255.0f, 255.0f, 255.0f};
-  v = v < zero ? zero : v;
-  v = v > top ? top : v;
-  v += kRoundMagic;
-  Int4 bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  const Byte4 bytes = __builtin_convertvector(bits & 0xFF, Byte4);
-  std::memcpy(d, &bytes, sizeof bytes);
+// Rounds a row of sums into bytes: eight at a time with lane-wise selects into
+// whole numbers, then a plain narrowing loop that the vectoriser packs.
+KELO_INLINE void RoundRow(uint8_t* out, const float* sums, int count) {
+  constexpr int kChunk = 64;
+  const Float8 zero = {}, top = zero + 255.0f;
+  int32_t whole[kChunk];
+  for (int base = 0; base < count; base += kChunk) {
+    const int n = std::min(kChunk, count - base);
+    int i = 0;
+    for (; i + 8 <= n; i += 8) {
+      Float8 v;
+      std::memcpy(&v, sums + base + i, sizeof v);
+      v = v > zero ? v : zero;
+      v = v < top ? v : top;
+      v = (v + kRoundMagic) - kRoundMagic;
+      const Int8 w = __builtin_convertvector(v, Int8);
+      std::memcpy(whole + i, &w, sizeof w);
+    }
+    for (; i < n; ++i) whole[i] = ToByte(sums[base + i]);
+    for (i = 0; i < n; ++i) out[base + i] = static_cast<uint8_t>(whole[i]);
+  }
+}
+
+// The opaque path's fourth bytes: each output pixel takes the fourth byte of the
+// last source pixel its taps read.
+KELO_INLINE void CopyFourthBytes(uint8_t* out, const uint8_t* srcRow, const TXPixWeightMap& table, int outWidth) {
+  for (int x = 0; x < outWidth; ++x) {
+    const int32_t last = table.LastSource(x);
+    out[x * 4 + 3] = last >= 0 ? srcRow[static_cast<size_t>(last) * 4 + 3] : 255;
+  }
 }
 
 // Rows are filtered in blocks of kBlock: the rows of a block share the taps, so
@@ -63,10 +96,14 @@ inline void Store4(uint8_t* d, Float4 v) {
 constexpr int kBlock = 4;
 
 template <bool kFilterFourth>
-void HorizontalRows(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin, int rowEnd,
-                    float* rowf) {
+KELO_INLINE void HorizontalRows(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin,
+                                int rowEnd, float* scratch) {
+  static_assert(kBlock == 4, "two Float8 accumulators hold a block");
   const int srcWidth = src.Width();
   const int outWidth = table.Columns();
+  const int outValues = outWidth * 4;
+  float* rowf = scratch;                                               // the block's source pixels
+  float* sums = scratch + static_cast<size_t>(srcWidth) * kBlock * 4;  // the block's sums, row by row
   for (int y0 = rowBegin; y0 < rowEnd; y0 += kBlock) {
     const int rows = std::min(kBlock, rowEnd - y0);
     // Widen the block to floats once, pixel by pixel with the block's rows side by
@@ -80,29 +117,33 @@ void HorizontalRows(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap&
         for (int c = 0; c < 4; ++c) f[r * 4 + c] = s[r][x * 4 + c];
       }
     }
-    uint8_t* o[kBlock];
-    for (int r = 0; r < kBlock; ++r) o[r] = reinterpret_cast<uint8_t*>(out.Row(y0 + std::min(r, rows - 1)));
     for (int x = 0; x < outWidth; ++x) {
       const TXPixWeight* tap = table.TapData(x);
       const int n = table.Count(x);
-      Float4 acc[kBlock] = {};
+      Float8 acc01 = {}, acc23 = {};
       for (int k = 0; k < n; ++k) {
         const float* p = rowf + static_cast<size_t>(tap[k].src) * (kBlock * 4);
         const float w = tap[k].weight;
-        for (int r = 0; r < kBlock; ++r) acc[r] += w * Load4(p + r * 4);
+        MulAdd8(acc01, w, p);
+        MulAdd8(acc23, w, p + 8);
       }
-      // A short block's repeated rows write the same bytes again.
-      for (int r = 0; r < kBlock; ++r) {
-        uint8_t* d = o[r] + static_cast<size_t>(x) * 4;
-        Store4(d, acc[r]);
-        if constexpr (!kFilterFourth) d[3] = n > 0 ? s[r][static_cast<size_t>(tap[n - 1].src) * 4 + 3] : 255;
-      }
+      float lanes[kBlock * 4];
+      std::memcpy(lanes, &acc01, sizeof acc01);
+      std::memcpy(lanes + 8, &acc23, sizeof acc23);
+      for (int r = 0; r < kBlock; ++r) std::memcpy(sums + r * outValues + x * 4, lanes + r * 4, 4 * sizeof(float));
+    }
+    // Round whole rows (a short block's repeated rows are not written).
+    for (int r = 0; r < rows; ++r) {
+      uint8_t* o = reinterpret_cast<uint8_t*>(out.Row(y0 + r));
+      const float* f = sums + r * outValues;
+      RoundRow(o, f, outValues);
+      if constexpr (!kFilterFourth) CopyFourthBytes(o, s[r], table, outWidth);
     }
   }
 }
 
 template <bool kFilterFourth>
-void VerticalRows(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin, int rowEnd,
+KELO_INLINE void VerticalRows(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin, int rowEnd,
                   float* acc) {
   const int values = in.Columns() * 4;
   for (int y = rowBegin; y < rowEnd; ++y) {
@@ -123,7 +164,7 @@ void VerticalRows(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& ds
       const float w = tap[k].weight;
       for (int i = 0; i < values; ++i) acc[i] += w * row[i];
     }
-    for (int i = 0; i < values; ++i) d[i] = ToByte(acc[i]);
+    RoundRow(d, acc, values);
     if constexpr (!kFilterFourth) {
       const uint8_t* last = reinterpret_cast<const uint8_t*>(in.Row(tap[n - 1].src));
       for (int i = 3; i < values; i += 4) d[i] = last[i];
@@ -141,8 +182,11 @@ bool StretchFallback(const TXBitmap& src, int width, int height, TXBitmap& dst) 
 
 }  // namespace
 
-size_t HorizontalScratch(int srcWidth) { return static_cast<size_t>(srcWidth) * kBlock * 4; }
+size_t HorizontalScratch(int srcWidth, int dstWidth) {
+  return (static_cast<size_t>(srcWidth) + static_cast<size_t>(dstWidth)) * kBlock * 4;
+}
 
+KELO_VECTOR_CLONES
 void HorizontalPass(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin, int rowEnd,
                     TXFourthByte fourth, std::span<float> scratch) {
   if (fourth == TXFourthByte::Filtered) {
@@ -152,6 +196,7 @@ void HorizontalPass(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap&
   }
 }
 
+KELO_VECTOR_CLONES
 void VerticalPass(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin, int rowEnd,
                   TXFourthByte fourth, std::span<float> scratch) {
   if (fourth == TXFourthByte::Filtered) {
@@ -201,7 +246,7 @@ bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel
   TXRGBAMap inter;
   TXBitmap out(pf32bit);
   std::vector<float> scratch;
-  const size_t scratchPer = std::max(HorizontalScratch(src.Width()), static_cast<size_t>(width) * 4);
+  const size_t scratchPer = std::max(HorizontalScratch(src.Width(), width), static_cast<size_t>(width) * 4);
   try {
     scratch.resize(scratchPer * static_cast<size_t>(parts));
   } catch (const std::bad_alloc&) {

@@ -52,8 +52,8 @@ inline bool ResampleAlpha(const TXBitmap& src, int width, int height, const TXFi
 //
 // HorizontalPass filters source rows [rowBegin, rowEnd) of a 32-bit bitmap into
 // the same rows of `out` (table.Columns() x src.Height()). scratch holds at least
-// HorizontalScratch(src.Width()) floats.
-size_t HorizontalScratch(int srcWidth);
+// HorizontalScratch(src.Width(), table.Columns()) floats.
+size_t HorizontalScratch(int srcWidth, int dstWidth);
 void HorizontalPass(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin, int rowEnd,
                     TXFourthByte fourth, std::span<float> scratch);
 // VerticalPass filters `in` into target rows [rowBegin, rowEnd) of a 32-bit dst

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/bitmap.h"
+#include "imaging/codec_jpeg.h"
 #include "imaging/filter_kernel.h"
 #include "imaging/resample.h"
 #include "imaging/weight_table.h"
@@ -47,7 +48,7 @@ void BM_HorizontalPass(benchmark::State& state) {
   BuildWeightTable(kDstW, kSrcW, ImportKernel(), table);
   TXRGBAMap out;
   out.SetSize(kDstW, kSrcH);
-  std::vector<float> scratch(HorizontalScratch(kSrcW));
+  std::vector<float> scratch(HorizontalScratch(kSrcW, kDstW));
   for (auto _ : state) {
     HorizontalPass(src, table, out, 0, kSrcH, TXFourthByte::LastTap, scratch);
     benchmark::ClobberMemory();
@@ -94,5 +95,31 @@ void BM_WeightTable(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WeightTable)->Unit(benchmark::kMicrosecond);
+
+// The codec's share of the import job, for comparison with the passes.
+void BM_DecodeJpeg(benchmark::State& state) {
+  static const std::vector<uint8_t> jpeg = [] {
+    std::vector<uint8_t> bytes;
+    EncodeJpeg(Photo(), 92, bytes);
+    return bytes;
+  }();
+  TXBitmap out;
+  for (auto _ : state) {
+    DecodeJpeg(jpeg, out);
+    benchmark::DoNotOptimize(out.ScanLine(0));
+  }
+}
+BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
+
+void BM_EncodeJpeg(benchmark::State& state) {
+  TXBitmap small;
+  ResampleOpaque(Photo(), kDstW, kDstH, ImportKernel(), small);
+  std::vector<uint8_t> bytes;
+  for (auto _ : state) {
+    EncodeJpeg(small, 80, bytes);
+    benchmark::DoNotOptimize(bytes.data());
+  }
+}
+BENCHMARK(BM_EncodeJpeg)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -324,7 +324,7 @@ TEST(Resample, SplitWorkEqualsOnePiece) {
   ASSERT_TRUE(BuildWeightTable(333, 700, ImportKernel(), v));
   TXRGBAMap mid;
   mid.SetSize(400, 700);
-  std::vector<float> scratch(std::max(HorizontalScratch(900), size_t{400} * 4));
+  std::vector<float> scratch(std::max(HorizontalScratch(900, 400), size_t{400} * 4));
   HorizontalPass(src, h, mid, 0, 700, TXFourthByte::LastTap, scratch);
   TXBitmap whole(pf32bit);
   whole.SetSize(400, 333);
