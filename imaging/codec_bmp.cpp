@@ -124,15 +124,19 @@ bool LocateColorTable(std::span<const uint8_t> d, Dib& dib, size_t& tableOffset,
 
 size_t RowStride(const Dib& dib) { return ((static_cast<size_t>(dib.width) * dib.bits + 31) / 32) * 4; }
 
+// Whether the data holds every uncompressed row (the last one may lack its padding).
+bool HasRowData(const Dib& dib, std::span<const uint8_t> data) {
+  const size_t lastRow = (static_cast<size_t>(dib.width) * dib.bits + 7) / 8;
+  const size_t rows = static_cast<size_t>(dib.height);
+  return data.size() >= lastRow && (data.size() - lastRow) / RowStride(dib) >= rows - 1;
+}
+
 // Decodes uncompressed rows. `table` points at the colour table (entrySize bytes
 // each); the fourth byte is the pixel's own for 32 bits, 255 otherwise.
 bool DecodeRows(const Dib& dib, std::span<const uint8_t> table, size_t tableEntries, std::span<const uint8_t> data,
                 TXBitmap& out) {
   const size_t stride = RowStride(dib);
-  const size_t lastRow = (static_cast<size_t>(dib.width) * dib.bits + 7) / 8;
-  if (data.size() < stride * static_cast<size_t>(dib.height - 1) + lastRow) {
-    return BadBitmap("the pixel data ends early");
-  }
+  if (!HasRowData(dib, data)) return BadBitmap("the pixel data ends early");
   const size_t entrySize = dib.core ? 3 : 4;
   const bool masked = dib.compression == kBiBitfields || dib.compression == kBiAlphaBitfields;
   uint32_t defaultMasks[4] = {0x7C00, 0x03E0, 0x001F, 0};
@@ -258,11 +262,13 @@ bool DecodeBmp(std::span<const uint8_t> bytes, TXBitmap& out) {
   if (!ParseDibHeader(dibData, dib) || !LocateColorTable(dibData, dib, tableOffset, entries)) return false;
   const size_t pixelOffset = U32(bytes, 10);
   if (pixelOffset < 14 || pixelOffset > bytes.size()) return BadBitmap("the pixel data lies outside the file");
-  TXBitmap pixels;
-  if (!AllocatePixels(dib, pixels, "bitmap")) return false;
   const std::span<const uint8_t> table = dibData.subspan(tableOffset);
   const std::span<const uint8_t> data = bytes.subspan(pixelOffset);
   const bool rle = dib.compression == kBiRle8 || dib.compression == kBiRle4;
+  if (!CheckPictureSize(dib.width, dib.height, "bitmap")) return false;
+  if (!rle && !HasRowData(dib, data)) return BadBitmap("the pixel data ends early");
+  TXBitmap pixels;
+  if (!AllocatePixels(dib, pixels, "bitmap")) return false;
   if (!(rle ? DecodeRle(dib, table, entries, data, pixels) : DecodeRows(dib, table, entries, data, pixels))) {
     return false;
   }
@@ -285,11 +291,12 @@ bool DecodeIconDib(std::span<const uint8_t> bytes, TXBitmap& out) {
   if (!LocateColorTable(bytes, dib, tableOffset, entries)) return false;
   const size_t entrySize = dib.core ? 3 : 4;
   const size_t pixelOffset = tableOffset + entries * entrySize;
-  TXBitmap pixels;
-  if (!AllocatePixels(dib, pixels, "icon image")) return false;
   const std::span<const uint8_t> table = bytes.subspan(tableOffset);
   const std::span<const uint8_t> data = bytes.subspan(pixelOffset);
-  if (!DecodeRows(dib, table, entries, data, pixels)) return false;
+  if (!CheckPictureSize(dib.width, dib.height, "icon image")) return false;
+  if (!HasRowData(dib, data)) return BadBitmap("the pixel data ends early");
+  TXBitmap pixels;
+  if (!AllocatePixels(dib, pixels, "icon image") || !DecodeRows(dib, table, entries, data, pixels)) return false;
 
   // A 32-bit image with any alpha of its own (plain, or through an alpha mask)
   // uses it; every other image takes its transparency from the 1-bit mask.

@@ -46,6 +46,7 @@ void ReadData(png_structp png, png_bytep out, size_t count) {
 struct Info {
   png_uint_32 width;
   png_uint_32 height;
+  int storedBits;  // bits per pixel as stored in the file
   bool hasAlpha;
 };
 
@@ -59,6 +60,7 @@ bool GuardedReadHeader(png_structp png, png_infop info, Info& out) {
   png_read_info(png, info);
   int bitDepth, colorType, interlace;
   png_get_IHDR(png, info, &out.width, &out.height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
+  out.storedBits = bitDepth * png_get_channels(png, info);
   out.hasAlpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0;
   if (colorType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
   if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8) png_set_expand_gray_1_2_4_to_8(png);
@@ -150,6 +152,13 @@ bool DecodePng(std::span<const uint8_t> bytes, TXBitmap& out, bool& hasAlpha) {
   Info header{};
   if (!GuardedReadHeader(png, info, header)) return failed();
   if (!CheckPictureSize(header.width, header.height, "PNG picture")) return false;
+  // Deflate packs at most 1032 bytes into one, so a file this small cannot hold
+  // the rows its header claims: refuse before taking the pixel memory.
+  const uint64_t rowBytes = 1 + (uint64_t{header.width} * static_cast<uint64_t>(header.storedBits) + 7) / 8;
+  if (rowBytes * header.height / 1032 > bytes.size()) {
+    return Fail(ecRead, 0, "cannot decode the PNG picture: the data is too short for " + std::to_string(header.width) +
+                               " x " + std::to_string(header.height) + " pixels");
+  }
   TXBitmap pixels(pf32bit);
   std::vector<png_bytep> rows;
   if (!pixels.SetSize(static_cast<int>(header.width), static_cast<int>(header.height))) return false;
