@@ -178,7 +178,8 @@ bool TXPrsKeloIni::ReadText(std::string text) {
   if (text.starts_with("object")) {
     // The first line names this object, whatever component the file was written for.
     size_t end = text.find_first_of("\r\n");
-    text.replace(0, end == std::string::npos ? text.size() : end, "object " + Name() + ": " + ClassName());
+    std::string head = "object " + (Name().empty() ? std::string() : Name() + ": ") + ClassName();
+    text.replace(0, end == std::string::npos ? text.size() : end, head);
     ok = ReadFormText(text, *this);
   } else {
     ok = ReadXmlObject(*this, text);

@@ -110,6 +110,11 @@ TEST_F(Settings, SaveAndLoadKeepEveryValue) {
 }
 
 TEST_F(Settings, FormTextAndDeflatedFilesAreAccepted) {
+  TXPrsKeloIni unnamed(m_docs);
+  ASSERT_TRUE(WriteObjectTextFile(m_path, "object Settings: TXPrsKeloIni\r\n  lgID = 1033\r\nend\r\n"));
+  ASSERT_TRUE(unnamed.LoadFromFile(m_path)) << errors::LastText();
+  EXPECT_EQ(unnamed.LgID(), 1033u);
+
   TXPrsKeloIni ini(m_docs);
   ini.SetName("Settings");
   std::string form =
