@@ -1,6 +1,7 @@
 #include "persist/container_block.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,6 +58,52 @@ class BlockWriter {
   TXStream& m_target;
   std::optional<TXZDeflater> m_deflater;
   uint32_t m_crc = 0;
+};
+
+// Where a block read puts its bytes: straight into a memory stream's buffer, or
+// through a buffer into any other stream.
+class BlockSink {
+ public:
+  explicit BlockSink(TXStream& target) : m_target(target), m_memory(dynamic_cast<TXMemoryStream*>(&target)) {
+    if (m_memory) m_pos = static_cast<size_t>(m_memory->Position());
+  }
+  bool InPlace() const { return m_memory != nullptr; }
+  // Room for up to n bytes.
+  uint8_t* Room(size_t n) {
+    if (!m_memory) {
+      m_buffer.resize(std::max(m_buffer.size(), n));
+      return m_buffer.data();
+    }
+    std::vector<uint8_t>& bytes = m_memory->Bytes();
+    if (bytes.size() < m_pos + n) bytes.resize(m_pos + n);
+    return bytes.data() + m_pos;
+  }
+  // Keeps the first n bytes of the room.
+  bool Commit(size_t n) {
+    if (!m_memory) return n == 0 || m_target.WriteExact(m_buffer.data(), n);
+    m_pos += n;
+    m_end = std::max(m_end, m_pos);
+    return true;
+  }
+  // Drops the room that was not used (also when a read fails half way).
+  bool Finish() {
+    if (!m_memory || m_finished) return true;
+    m_finished = true;
+    m_memory->Bytes().resize(std::max(m_end, m_initialSize));
+    return m_memory->SetPosition(static_cast<int64_t>(m_pos));
+  }
+  ~BlockSink() { Finish(); }
+  BlockSink(const BlockSink&) = delete;
+  BlockSink& operator=(const BlockSink&) = delete;
+
+ private:
+  TXStream& m_target;
+  TXMemoryStream* m_memory;
+  std::vector<uint8_t> m_buffer;
+  size_t m_pos = 0;
+  size_t m_end = 0;
+  size_t m_initialSize = m_memory ? m_memory->Bytes().size() : 0;
+  bool m_finished = false;
 };
 
 bool finishWrite(TXStream& target, BlockWriter& writer, TXBlockInfo& info, bool ok, bool raise) {
@@ -120,35 +167,55 @@ bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXSt
   const int64_t size = source.Size();
   if (block.start < 0 || size < 0 || block.start > size || block.storedSize > static_cast<uint64_t>(size - block.start))
     return failed(ecRead, block.start, "a block reaches beyond the end of the stream", raise);
-  if (!source.SetPosition(block.start)) return failed(ecRead, block.start, "cannot position a block", raise);
 
-  std::vector<uint8_t> buffer(kZChunkSize);
+  // Memory streams are read and filled in place, which saves copying every byte
+  // through a buffer on its way in and out.
+  std::span<const uint8_t> stored;
+  auto* memory = dynamic_cast<TXMemoryStream*>(&source);
+  if (memory && &source != &target)
+    stored = std::span(memory->Bytes()).subspan(static_cast<size_t>(block.start), block.storedSize);
+  else if (!source.SetPosition(block.start))
+    return failed(ecRead, block.start, "cannot position a block", raise);
+  BlockSink sink(target);
   PercentReporter reporter(progress, block.storedSize);
   uint32_t crc = 0;
+  bool ok = true;
   if (compressed) {
-    TXZInflater inflater(source, block.storedSize);
-    uint64_t produced = 0;
-    for (;;) {
-      const size_t n = inflater.Read(buffer.data(), buffer.size());
+    std::optional<TXZInflater> inflater;
+    if (stored.empty())
+      inflater.emplace(source, block.storedSize);
+    else
+      inflater.emplace(stored);
+    // In place, inflate in large steps: each step ends with zlib copying 32 KB
+    // into its window.
+    const size_t step = sink.InPlace() ? std::clamp<size_t>(block.storedSize, kZChunkSize, size_t{1} << 24) : kZChunkSize;
+    for (uint64_t produced = 0; ok && !inflater->Finished() && !inflater->Failed();) {
+      uint8_t* room = sink.Room(step);
+      const size_t n = inflater->Read(room, step);
       produced += n;
       if (produced > limit) return failed(ecRead, block.start, "inflated block too large", raise);
-      crc = container::Crc32({buffer.data(), n}, crc);
-      if (!target.WriteExact(buffer.data(), n)) return failed(ecRead, block.start, "cannot store a block", raise);
-      reporter.Report(inflater.BytesIn());
-      if (n == 0 || inflater.Failed()) break;
+      crc = container::Crc32({room, n}, crc);
+      ok = sink.Commit(n);
+      reporter.Report(inflater->BytesIn());
+      if (n == 0) break;
     }
-    if (inflater.Failed() || !inflater.Finished())
-      return failed(ecChecksum, block.start, "damaged compressed block: " + inflater.FailureText(), raise);
+    if (ok && (inflater->Failed() || !inflater->Finished()))
+      return failed(ecChecksum, block.start, "damaged compressed block: " + inflater->FailureText(), raise);
   } else {
-    for (uint64_t done = 0; done < block.storedSize;) {
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(block.storedSize - done, buffer.size()));
-      if (!source.ReadExact(buffer.data(), n)) return failed(ecRead, block.start, "cannot read a block", raise);
-      crc = container::Crc32({buffer.data(), n}, crc);
-      if (!target.WriteExact(buffer.data(), n)) return failed(ecRead, block.start, "cannot store a block", raise);
+    for (uint64_t done = 0; ok && done < block.storedSize;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(block.storedSize - done, kZChunkSize));
+      uint8_t* room = sink.Room(n);
+      if (!stored.empty())
+        std::memcpy(room, stored.data() + done, n);
+      else if (!source.ReadExact(room, n))
+        return failed(ecRead, block.start, "cannot read a block", raise);
+      crc = container::Crc32({room, n}, crc);
+      ok = sink.Commit(n);
       done += n;
       reporter.Report(done);
     }
   }
+  if (!ok || !sink.Finish()) return failed(ecRead, block.start, "cannot store a block", raise);
   if (crc != block.crc) return failed(ecChecksum, block.start, "block checksum mismatch", raise);
   return true;
 }

@@ -66,10 +66,23 @@ TXRGroupObject* TXRGroupList::FindById(uint32_t id) const {
   return nullptr;
 }
 
-uint32_t TXRGroupList::NextId() const {
-  uint32_t largest = 0;
-  for (const auto& g : m_groups) largest = std::max(largest, g->id);
-  return largest + 1;
+uint32_t TXRGroupList::NextId(std::span<const uint32_t> alsoUsed) const {
+  std::vector<uint32_t> used(alsoUsed.begin(), alsoUsed.end());
+  for (const auto& g : m_groups) used.push_back(g->id);
+  const uint32_t largest = used.empty() ? 0 : *std::max_element(used.begin(), used.end());
+  if (largest < UINT32_MAX) return largest + 1;
+  // The largest id is taken (a damaged or hostile file): the smallest free one.
+  std::sort(used.begin(), used.end());
+  uint32_t id = 1;
+  for (uint32_t u : used)
+    if (u == id) ++id;
+  return id;
+}
+
+std::vector<uint32_t> TXRGroupList::Ids() const {
+  std::vector<uint32_t> ids;
+  for (const auto& g : m_groups) ids.push_back(g->id);
+  return ids;
 }
 
 TXRGroupObject& TXRGroupList::Add(std::unique_ptr<TXRGroupObject> group) {
@@ -95,7 +108,7 @@ void TXRStream::Close() {
   m_version = 0;
   m_signature = {};
   m_groups.Clear();
-  m_idFloor = 0;
+  m_fileIds.clear();
   m_openTable.reset();
   m_entriesWritten = 0;
   m_itemPos = 0;
@@ -123,7 +136,7 @@ bool TXRStream::Open(uint32_t flags, TXStream& stream, bool forAppend, bool rais
       if (ok && forAppend) {
         // New groups go behind the existing data with ids of their own, so that
         // the tables written for them can never be taken for another group's.
-        m_idFloor = m_groups.NextId() - 1;
+        m_fileIds = m_groups.Ids();
         m_groups.Clear();
         m_appended = true;
       }
@@ -197,7 +210,7 @@ bool TXRStream::SetSignature(const TXFormatSignature& signature) {
   return !CanWrite() || DoWriteHeader();
 }
 
-uint32_t TXRStream::NextGroupId() const { return std::max(m_groups.NextId(), m_idFloor + 1); }
+uint32_t TXRStream::NextGroupId() const { return m_groups.NextId(m_fileIds); }
 
 bool TXRStream::AddGroup(std::string_view name, TXStream* data) {
   if (!CanWrite()) return Fail(ecWrite, 0, "the container is not open for writing");
@@ -297,11 +310,11 @@ bool TXRStream::CopyTo(TXStream& target) {
 // --- TXQStream: positioned reads and writes ---
 
 bool TXQStream::WriteAt(int64_t pos, std::span<const uint8_t> bytes) {
-  return m_stream->SetPosition(m_base + pos) && m_stream->WriteExact(bytes.data(), bytes.size());
+  return bytes.empty() || (m_stream->SetPosition(m_base + pos) && m_stream->WriteExact(bytes.data(), bytes.size()));
 }
 
 bool TXQStream::ReadAt(int64_t pos, std::span<uint8_t> bytes) {
-  return m_stream->SetPosition(m_base + pos) && m_stream->ReadExact(bytes.data(), bytes.size());
+  return bytes.empty() || (m_stream->SetPosition(m_base + pos) && m_stream->ReadExact(bytes.data(), bytes.size()));
 }
 
 bool TXQStream::WriteEnd(int64_t pos) {
@@ -380,12 +393,14 @@ bool TXQStream::DoRead(TXProgress* progress) {
       ok = failAt(ecChecksum, pos, "expected a link record");
       break;
     }
-    const uint64_t next = GetU64(record + link::kOffset);
-    if (next == 0) break;  // a link to nowhere ends the records
+    // The CRC comes first, so that a damaged offset cannot pass for the zero link
+    // that ends the records.
     if (!RecordIsSound(record, kMagicLink)) {
       ok = failAt(ecChecksum, pos, "link record checksum mismatch");
       break;
     }
+    const uint64_t next = GetU64(record + link::kOffset);
+    if (next == 0) break;  // a link to nowhere ends the records
     // A link must lead forward, past the record behind it, and stay inside the
     // stream: anything else would walk backwards (or in a circle) or read beyond
     // the end.
@@ -592,9 +607,13 @@ bool TXQStream::DoEndItemTable() {
 // --- TXQStream: compacted copy ---
 
 bool TXQStream::DoCopyTo(TXStream& target) {
+  // The header and the bytes behind it as they are (zeros where the stream ends
+  // before the first record).
   const int64_t targetBase = target.Position();
-  uint8_t prefix[kPrefixSize];
-  if (targetBase < 0 || !ReadAt(0, prefix) || !target.WriteExact(prefix, sizeof prefix))
+  uint8_t prefix[kPrefixSize] = {};
+  const int64_t available = std::min<int64_t>(kPrefixSize, m_stream->Size() - m_base);
+  if (targetBase < 0 || !ReadAt(0, {prefix, static_cast<size_t>(available)}) ||
+      !target.WriteExact(prefix, sizeof prefix))
     return Fail(ecWrite, 0, "cannot copy the container header");
 
   int64_t w = kPrefixSize;

@@ -108,8 +108,10 @@ class TXRGroupList {
   // found last is tried first.
   TXRGroupObject* Find(std::string_view name);
   TXRGroupObject* FindById(uint32_t id) const;
-  // The largest id in the list plus 1, or 1 for an empty list.
-  uint32_t NextId() const;
+  // The largest id in the list (and in `alsoUsed`) plus 1, or 1 for an empty
+  // list; when the largest id is 0xFFFFFFFF, the smallest free id.
+  uint32_t NextId(std::span<const uint32_t> alsoUsed = {}) const;
+  std::vector<uint32_t> Ids() const;
   TXRGroupObject& Add(std::unique_ptr<TXRGroupObject> group);
   void Clear();
 
@@ -245,7 +247,7 @@ class TXRStream {
   uint32_t m_version = 0;
   TXFormatSignature m_signature;
   TXRGroupList m_groups;
-  uint32_t m_idFloor = 0;  // ids in use in an appended container
+  std::vector<uint32_t> m_fileIds;  // group ids in use in the stream of an appended container
   std::unique_ptr<TXRHeaderObject> m_openTable;
   uint16_t m_entriesWritten = 0;
   int64_t m_itemPos = 0;  // where the open table's next item goes

@@ -134,13 +134,21 @@ bool TXZDeflater::Finish() {
 
 // --- TXZInflater ---
 
-TXZInflater::TXZInflater(TXStream& source, uint64_t inputLimit) : m_source(source), m_inputLeft(inputLimit) {
+TXZInflater::TXZInflater(TXStream& source, uint64_t inputLimit) : m_source(&source), m_inputLeft(inputLimit) {
   if (inflateInit(&m_z) != Z_OK) {
     m_failure = "cannot start inflate";
     return;
   }
   m_open = true;
   m_buffer.resize(static_cast<size_t>(std::min<uint64_t>(inputLimit, kZChunkSize)));
+}
+
+TXZInflater::TXZInflater(std::span<const uint8_t> input) : m_input(input) {
+  if (inflateInit(&m_z) != Z_OK) {
+    m_failure = "cannot start inflate";
+    return;
+  }
+  m_open = true;
 }
 
 TXZInflater::~TXZInflater() {
@@ -160,15 +168,21 @@ size_t TXZInflater::Read(void* buffer, size_t count) {
   const uInt wanted = m_z.avail_out;
   while (m_z.avail_out > 0) {
     if (m_z.avail_in == 0) {
-      // The compressed input is read in chunks, never past the input limit.
-      const size_t n = static_cast<size_t>(std::min<uint64_t>(m_inputLeft, m_buffer.size()));
-      const size_t got = n == 0 ? 0 : m_source.Read(m_buffer.data(), n);
+      // Stream input is read in chunks, never past the input limit.
+      const uint8_t* next = m_input.data();
+      size_t got = std::min<size_t>(m_input.size(), UINT32_MAX);
+      m_input = m_input.subspan(got);
+      if (m_source) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(m_inputLeft, m_buffer.size()));
+        got = n == 0 ? 0 : m_source->Read(m_buffer.data(), n);
+        m_inputLeft -= got;
+        next = m_buffer.data();
+      }
       if (got == 0) {
         Fail("the compressed data ends early");
         break;
       }
-      m_inputLeft -= got;
-      m_z.next_in = m_buffer.data();
+      m_z.next_in = const_cast<Bytef*>(next);
       m_z.avail_in = static_cast<uInt>(got);
     }
     const uLong before = m_z.total_in;

@@ -78,6 +78,8 @@ class TXZDeflater {
 class TXZInflater {
  public:
   explicit TXZInflater(TXStream& source, uint64_t inputLimit = UINT64_MAX);
+  // Inflates from bytes in memory, which must outlive the inflater.
+  explicit TXZInflater(std::span<const uint8_t> input);
   ~TXZInflater();
   TXZInflater(const TXZInflater&) = delete;
   TXZInflater& operator=(const TXZInflater&) = delete;
@@ -93,8 +95,9 @@ class TXZInflater {
   size_t Fail(const char* text);
 
   z_stream m_z{};
-  TXStream& m_source;
-  uint64_t m_inputLeft;
+  TXStream* m_source = nullptr;      // null: the input is m_input
+  std::span<const uint8_t> m_input;  // what is left of in-memory input
+  uint64_t m_inputLeft = 0;
   std::vector<uint8_t> m_buffer;
   uint64_t m_in = 0;
   uint64_t m_out = 0;
