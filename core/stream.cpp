@@ -189,10 +189,14 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out, int64_t maxSiz
 }
 
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
+  return WriteFileAtomic(path, [bytes](TXStream& out) { return out.WriteBytes(bytes); });
+}
+
+bool WriteFileAtomic(const std::string& path, const std::function<bool(TXStream&)>& write) {
   std::string tmp = path + ".tmp" + std::to_string(::getpid());
   TXFileStream f;
   if (!f.Open(tmp, FileMode::Create)) return false;
-  bool ok = f.WriteBytes(bytes) && f.Sync();
+  bool ok = write(f) && f.Sync();
   f.Close();
   if (!ok) {
     ::unlink(tmp.c_str());

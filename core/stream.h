@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -122,5 +123,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out, int64_t maxSiz
 // folder, which is synced and renamed over the target. The target is never left
 // half-written.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
+// The same for content written piece by piece: `write` fills the temporary
+// file; when it returns false the target stays as it was.
+bool WriteFileAtomic(const std::string& path, const std::function<bool(TXStream&)>& write);
 
 }  // namespace kelo
