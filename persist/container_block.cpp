@@ -13,25 +13,6 @@
 namespace kelo {
 namespace {
 
-// Reports done/total as whole percent, only when the percentage changes.
-class PercentReporter {
- public:
-  PercentReporter(TXProgress* progress, uint64_t total) : m_progress(total ? progress : nullptr), m_total(total) {
-    ProgressMaximum(m_progress, 100);
-  }
-  void Report(uint64_t done) {
-    if (!m_progress) return;
-    const auto percent = static_cast<uint32_t>((std::min(done, m_total) * 100 + m_total / 2) / m_total);
-    if (percent != m_last) ProgressPosition(m_progress, percent);
-    m_last = percent;
-  }
-
- private:
-  TXProgress* m_progress;
-  uint64_t m_total;
-  uint32_t m_last = 0;
-};
-
 bool failed(int32_t code, int64_t detail, const std::string& text, bool raise) {
   Fail(code, static_cast<int32_t>(std::clamp<int64_t>(detail, INT32_MIN, INT32_MAX)), text);
   if (raise) errors::Raise();
@@ -117,13 +98,25 @@ bool finishWrite(TXStream& target, BlockWriter& writer, TXBlockInfo& info, bool 
 
 }  // namespace
 
+TXPercentProgress::TXPercentProgress(TXProgress* progress, uint64_t total)
+    : m_progress(total ? progress : nullptr), m_total(total) {
+  ProgressMaximum(m_progress, 100);
+}
+
+void TXPercentProgress::Report(uint64_t done) {
+  if (!m_progress) return;
+  const auto percent = static_cast<uint32_t>((std::min(done, m_total) * 100 + m_total / 2) / m_total);
+  if (percent != m_last) ProgressPosition(m_progress, percent);
+  m_last = percent;
+}
+
 bool WriteBlock(TXStream& target, std::span<const uint8_t> data, bool compressed, int level, TXBlockInfo& info,
                 TXProgress* progress, bool raise) {
   info = {};
   info.start = target.Position();
   if (info.start < 0) return failed(ecWrite, 0, "cannot position a block", raise);
   BlockWriter writer(target, compressed, level);
-  PercentReporter reporter(progress, data.size());
+  TXPercentProgress reporter(progress, data.size());
   bool ok = true;
   for (size_t done = 0; ok && done < data.size();) {
     const size_t n = std::min(data.size() - done, kZChunkSize);
@@ -146,7 +139,7 @@ bool WriteBlock(TXStream& target, TXStream& source, int64_t start, int64_t count
   if (!source.SetPosition(start)) return failed(ecWrite, start, "cannot position a block", raise);
 
   BlockWriter writer(target, compressed, level);
-  PercentReporter reporter(progress, static_cast<uint64_t>(count));
+  TXPercentProgress reporter(progress, static_cast<uint64_t>(count));
   std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(count, kZChunkSize)));
   bool ok = true;
   for (int64_t done = 0; ok && done < count;) {
@@ -177,7 +170,7 @@ bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXSt
   else if (!source.SetPosition(block.start))
     return failed(ecRead, block.start, "cannot position a block", raise);
   BlockSink sink(target);
-  PercentReporter reporter(progress, block.storedSize);
+  TXPercentProgress reporter(progress, block.storedSize);
   uint32_t crc = 0;
   bool ok = true;
   if (compressed) {

@@ -17,6 +17,19 @@
 
 namespace kelo {
 
+// Reports done/total on a progress section as whole percent (0..100), only
+// when the percentage changes. A null section or a total of 0 reports nothing.
+class TXPercentProgress {
+ public:
+  TXPercentProgress(TXProgress* progress, uint64_t total);
+  void Report(uint64_t done);
+
+ private:
+  TXProgress* m_progress;
+  uint64_t m_total;
+  uint32_t m_last = 0;
+};
+
 struct TXBlockInfo {
   int64_t start = 0;        // stream position of the first stored byte
   uint64_t storedSize = 0;  // bytes stored (compressed size when compressed)

@@ -1,0 +1,18 @@
+#include "package/streams/stream_classes.h"
+
+#include "package/streams/stream_items.h"
+#include "package/streams/stream_object.h"
+
+namespace kelo {
+
+void RegisterStreamClasses(TXClassRegistry& registry) {
+  registry.Register<TXStreamObject>();
+  registry.Register<TXCustomSizeStreamObject>();
+  registry.Register<TXCustomStreamItem>();
+  registry.Register<TXStreamItem>();
+  registry.Register<TXStreamCollection>();
+  registry.Register<TXStreamBox>();
+  registry.Register<TXStreamsBox>();
+}
+
+}  // namespace kelo
