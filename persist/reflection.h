@@ -44,7 +44,8 @@
 //   Object(name, accessor)                     owned sub-object (unique_ptr field, embedded field or
 //                                              getter); string lists, collections and object lists are
 //                                              recognised from the declared type
-//   Interface(name, getter)                    an object reached through an interface
+//   Interface(name, getter)                    an object reached through an interface (the getter
+//                                              answers the implementing TXPersistent)
 //   Event(name, field)                         a TXEvent field, bound by name in form text
 // kNoDefault as the default means "always written".
 //
