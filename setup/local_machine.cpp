@@ -199,8 +199,6 @@ void TXLocalMachine::Commit() {
   m_journal.clear();
 }
 
-std::vector<std::unique_ptr<TXUICustomItem>> TXLocalMachine::TakeRecordedUndo() { return std::move(m_recorded); }
-
 std::optional<std::string> TXLocalMachine::ScriptPathOf(const std::string& path) const {
   struct Prefix {
     const char* name;
@@ -208,6 +206,7 @@ std::optional<std::string> TXLocalMachine::ScriptPathOf(const std::string& path)
   };
   const Prefix prefixes[] = {{"<install>", &m_folders.install}, {"<ui>", &m_folders.ui},
                              {"<appdata>", &m_folders.appdata}};
+  // The most specific folder wins: the installation folder lies below <appdata>.
   const Prefix* best = nullptr;
   for (const Prefix& p : prefixes) {
     const std::string& f = *p.folder;
@@ -218,41 +217,60 @@ std::optional<std::string> TXLocalMachine::ScriptPathOf(const std::string& path)
   return std::string(best->name) + (path.size() > best->folder->size() ? path.substr(best->folder->size()) : "");
 }
 
+std::unique_ptr<TXUICustomItem> TXLocalMachine::CreatedUndoItem(const Entry& e) const {
+  TXUIUndoOrigin origin;
+  std::unique_ptr<TXUICustomItem> item;
+  switch (e.kind) {
+    case Entry::FolderCreated:
+      origin.section = isFolder;
+      if (auto script = ScriptPathOf(e.path)) item = TXInstall::NewDelFolderItem(eoIgnore, origin, *script);
+      break;
+    case Entry::FileWritten:
+    case Entry::FileMoved:
+      origin.section = isFile;
+      // A file that replaced one that was there before is not the run's to remove.
+      if (auto script = ScriptPathOf(e.path); script && e.kept.empty())
+        item = TXInstall::NewDelFileItem(eoIgnore, origin, *script);
+      break;
+    case Entry::KeyCreated:
+      origin.section = isReg;
+      item = TXInstall::NewDelRegKeyItem(eoIgnore, origin, e.key, optrNone, e.root);
+      break;
+    case Entry::ValueSet:
+      origin.section = isReg;
+      if (!e.old) item = TXInstall::NewDelRegValItem(eoIgnore, origin, e.root, e.valueName, e.key, optrNone);
+      break;
+    case Entry::GroupCreated:
+      origin.section = isGroup;
+      item = TXInstall::NewDelGroupItem(eoIgnore, origin, e.name, e.folderID);
+      break;
+    case Entry::ShortcutCreated:
+      origin.section = isIcon;
+      if (e.created) item = TXInstall::NewDelIconItem(eoIgnore, origin, e.folderID, e.name);
+      break;
+    default:
+      break;  // what the run deleted is not brought back by uninstalling
+  }
+  return item;
+}
+
 std::vector<std::unique_ptr<TXUICustomItem>> TXLocalMachine::CreatedUndoItems() const {
   std::vector<std::unique_ptr<TXUICustomItem>> items;
-  TXUIUndoOrigin origin;
-  for (const Entry& e : m_journal) {
-    switch (e.kind) {
-      case Entry::FolderCreated:
-        if (auto script = ScriptPathOf(e.path)) items.push_back(TXInstall::NewDelFolderItem(eoIgnore, origin, *script));
-        break;
-      case Entry::FileWritten:
-      case Entry::FileMoved:
-        if (!e.kept.empty()) break;  // it replaced a file that was there before
-        if (auto script = ScriptPathOf(e.path)) items.push_back(TXInstall::NewDelFileItem(eoIgnore, origin, *script));
-        break;
-      case Entry::KeyCreated:
-        items.push_back(TXInstall::NewDelRegKeyItem(eoIgnore, origin, e.key, optrNone, e.root));
-        break;
-      case Entry::ValueSet:
-        if (!e.old) items.push_back(TXInstall::NewDelRegValItem(eoIgnore, origin, e.root, e.valueName, e.key, optrNone));
-        break;
-      case Entry::GroupCreated:
-        items.push_back(TXInstall::NewDelGroupItem(eoIgnore, origin, e.name, e.folderID));
-        break;
-      case Entry::ShortcutCreated:
-        if (e.created) items.push_back(TXInstall::NewDelIconItem(eoIgnore, origin, e.folderID, e.name));
-        break;
-      default:
-        break;  // what the run deleted is not brought back by uninstalling
-    }
-    if (!items.empty()) {
-      TXUICustomItem& last = *items.back();
-      if (last.m_section == isNone) last.m_section = e.kind == Entry::KeyCreated || e.kind == Entry::ValueSet ? isReg
-                                                     : e.kind == Entry::FolderCreated                          ? isFolder
-                                                                                                               : isFile;
-    }
+  for (const Entry& e : m_journal)
+    if (auto item = CreatedUndoItem(e)) items.push_back(std::move(item));
+  return items;
+}
+
+std::vector<std::unique_ptr<TXUICustomItem>> TXLocalMachine::TakeRunUndo() {
+  std::vector<std::unique_ptr<TXUICustomItem>> items;
+  auto recorded = m_recorded.begin();
+  for (size_t i = 0; i < m_journal.size(); ++i) {
+    // A counterpart is recorded after the changes of its item.
+    for (; recorded != m_recorded.end() && recorded->first <= i; ++recorded) items.push_back(std::move(recorded->second));
+    if (auto item = CreatedUndoItem(m_journal[i])) items.push_back(std::move(item));
   }
+  for (; recorded != m_recorded.end(); ++recorded) items.push_back(std::move(recorded->second));
+  m_recorded.clear();
   return items;
 }
 
@@ -596,7 +614,7 @@ void TXLocalMachine::ShowFailure(const TXUICustomItem& item, const TXErrorData& 
 }
 
 void TXLocalMachine::RecordUndo(std::unique_ptr<TXUICustomItem> undo) {
-  if (undo) m_recorded.push_back(std::move(undo));
+  if (undo) m_recorded.emplace_back(m_journal.size(), std::move(undo));
 }
 
 std::string TXLocalMachine::SystemProfilePath() const { return ParentFolder(m_registry.Path()) + "win.ini"; }

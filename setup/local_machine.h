@@ -70,10 +70,11 @@ class TXLocalMachine : public TXInstallMachine {
   // --- the run
   bool Rollback();
   void Commit();
-  // The undo counterparts the script recorded, in the order they came.
-  std::vector<std::unique_ptr<TXUICustomItem>> TakeRecordedUndo();
   // Undo counterparts for what the run created (see THE JOURNAL).
   std::vector<std::unique_ptr<TXUICustomItem>> CreatedUndoItems() const;
+  // The run's undo log: the counterparts the script recorded and those of
+  // CreatedUndoItems, in the order the changes happened; taken out of the machine.
+  std::vector<std::unique_ptr<TXUICustomItem>> TakeRunUndo();
   // A script path with a prefix for a path of this machine below one of the
   // prefix folders (the most specific one); nothing for any other path.
   std::optional<std::string> ScriptPathOf(const std::string& path) const;
@@ -151,7 +152,10 @@ class TXLocalMachine : public TXInstallMachine {
   TXUIConditions m_modes;
   TXRegistryFile m_registry;
   std::vector<Entry> m_journal;
-  std::vector<std::unique_ptr<TXUICustomItem>> m_recorded;
+  std::unique_ptr<TXUICustomItem> CreatedUndoItem(const Entry& entry) const;
+
+  // The script's undo counterparts with the journal's length when each came.
+  std::vector<std::pair<size_t, std::unique_ptr<TXUICustomItem>>> m_recorded;
   std::string m_folderFailure;  // why the last CreateFolder failed
 };
 

@@ -148,8 +148,9 @@ bool EditSettingsText(std::vector<uint8_t>& file, const std::string& objectName,
   unsigned flags = pugi::format_no_declaration | (indented ? pugi::format_indent : pugi::format_raw);
   doc.save(writer, "  ", flags, pugi::encoding_utf8);
   if (!indented) text += "\r\n";
-  std::vector<uint8_t> bytes(text.begin(), text.end());
-  if (deflated && !ZDeflate(std::span<const uint8_t>(bytes), -1, bytes))
+  std::vector<uint8_t> bytes;
+  if (!deflated) bytes.assign(text.begin(), text.end());
+  else if (!ZDeflate(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), -1, bytes))
     return Fail(ecWrite, 0, "cannot compress the settings file");
   file = std::move(bytes);
   return true;

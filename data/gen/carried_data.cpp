@@ -1,0 +1,185 @@
+#include "data/gen/carried_data.h"
+
+#include <sys/stat.h>
+
+#include <ctime>
+#include <memory>
+
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/stream.h"
+#include "data/gen/data_files.h"
+#include "data/gen/pictures.h"
+#include "imaging/calendar_colors.h"
+#include "imaging/image_object.h"
+#include "package/package_classes.h"
+#include "package/streams/stream_items.h"
+#include "persist/form_text.h"
+#include "persist/persist_classes.h"
+#include "setup/calendar_files.h"
+
+namespace kelo::gen {
+
+namespace {
+
+// The modification time of a file as a date-time value; 0 when unknown.
+double FileTime(const std::string& path) {
+  struct stat st{};
+  if (::stat(path.c_str(), &st) != 0) return 0;
+  struct tm tm{};
+  localtime_r(&st.st_mtime, &tm);
+  return EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+}
+
+// Texts of the platform the formats come from end their lines with CR LF.
+std::vector<uint8_t> WithCrLf(const std::vector<uint8_t>& text) {
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out.push_back('\r');
+    out.push_back(text[i]);
+  }
+  return out;
+}
+
+struct TXFileSpec {
+  std::string name;        // the stream's name: "setup.exe"
+  std::vector<uint8_t> bytes;
+  std::string version;     // empty for data files
+  double timeStamp = 0;
+  bool compressed = true;
+};
+
+void Fill(TXStreamObject& data, const TXFileSpec& spec) {
+  TXMemoryStream source(spec.bytes);
+  std::string ext;
+  if (size_t dot = spec.name.find_last_of('.'); dot != std::string::npos) ext = LowerCase(spec.name.substr(dot));
+  data.LoadFromStream(ext, source);
+  data.SetName(spec.name);
+  data.SetFileName(spec.name);
+  data.SetVersion(spec.version);
+  data.SetTimeStamp(spec.timeStamp);
+  data.SetCompressed(spec.compressed);
+}
+
+bool ReadSource(const std::string& path, std::vector<uint8_t>& bytes) {
+  return ReadFile(path, bytes) || Fail(ecRead, 0, "cannot read " + path + ": " + errors::LastText());
+}
+
+TXComponentForm Form(const std::string& module, TXComponent& component) {
+  return {module, component.Name(), component.ClassName(), FormText(component)};
+}
+
+// A stream box of one text file of texts/.
+bool TextBox(const TXPackInputs& in, const std::string& module, const std::string& component,
+             const std::string& file, bool compressed, std::vector<TXComponentForm>& out) {
+  TXFileSpec spec{file, {}, "", 0, compressed};
+  const std::string path = in.textsFolder + "/" + file;
+  if (!ReadSource(path, spec.bytes)) return false;
+  spec.bytes = WithCrLf(spec.bytes);
+  spec.timeStamp = FileTime(path);
+  TXStreamBox box;
+  box.SetName(component);
+  Fill(box.Data(), spec);
+  out.push_back(Form(module, box));
+  return true;
+}
+
+// An image item of a picture we draw.
+bool AddPicture(TXImagesBox& box, const std::string& name, const std::string& dataClass,
+                const std::vector<uint8_t>& bytes) {
+  TXImageItem* item = box.Images().Add();
+  item->SetName(name);
+  TXMemoryStream source(bytes);
+  if (!item->Data().LoadFromStream(dataClass, source)) return false;
+  item->Data().SetName(name);
+  return true;
+}
+
+bool UniQ(const TXPackInputs& in, std::vector<TXComponentForm>& out) {
+  if (!TextBox(in, "UniQ", "HelpStream", "help.rtf", true, out) ||
+      !TextBox(in, "UniQ", "TermsStream", "terms.rtf", true, out))
+    return false;
+  TXImagesBox images;
+  images.SetName("Images");
+  std::vector<uint8_t> yellow, green;
+  if (!DrawLamp(Rgb(250, 196, 24), yellow) || !DrawLamp(Rgb(46, 184, 64), green) ||
+      !AddPicture(images, "yellow", "TPngImage", yellow) || !AddPicture(images, "green", "TPngImage", green))
+    return false;
+  out.push_back(Form("UniQ", images));
+  return true;
+}
+
+bool LayoutModule(const TXPackInputs& in, double generated, std::vector<TXComponentForm>& out) {
+  const std::string colors = DefaultColorsFile();
+  TXStreamBox colorBox;
+  colorBox.SetName("DefaultColors");
+  Fill(colorBox.Data(), {"default.dcl", std::vector<uint8_t>(colors.begin(), colors.end()), "", generated, false});
+  out.push_back(Form("LayoutModule", colorBox));
+
+  TXStreamBox advBox;
+  advBox.SetName("DefaultAdv");
+  TXFileSpec adv{"default.adv", {}, "", generated, false};
+  if (!MakeDefaultAdverts(adv.bytes)) return false;
+  Fill(advBox.Data(), adv);
+  out.push_back(Form("LayoutModule", advBox));
+
+  return TextBox(in, "LayoutModule", "DefaultImageLicense", "image_license.txt", true, out);
+}
+
+bool SetupModule(const TXPackInputs& in, double generated, std::vector<TXComponentForm>& out) {
+  TXStreamsBox setup;
+  setup.SetName("SetupBox");
+  std::vector<TXFileSpec> files;
+  for (const char* program : {"setup.exe", "nvui4.exe", "kelo.exe", "mykelo.exe", "photorec.exe"}) {
+    auto found = in.programs.find(program);
+    if (found == in.programs.end()) return Fail(ecGeneral, 0, std::string("the program ") + program + " is not given");
+    TXFileSpec spec{program, {}, in.version, FileTime(found->second), true};
+    if (!ReadSource(found->second, spec.bytes)) return false;
+    files.push_back(std::move(spec));
+  }
+  TXFileSpec licence{"enlicense.rtf", {}, "", FileTime(in.textsFolder + "/enlicense.rtf"), true};
+  if (!ReadSource(in.textsFolder + "/enlicense.rtf", licence.bytes)) return false;
+  licence.bytes = WithCrLf(licence.bytes);
+  files.push_back(std::move(licence));
+
+  TXFileSpec clients{"kelo_tv.adv", {}, "", generated, true};
+  TXFileSpec toc{"tv.toc", {}, "", generated, true};
+  TXFileSpec partnerToc{"tv_trivanto.toc", {}, "", generated, true};
+  TXFileSpec notes{"endefault.xqnote", {}, "", generated, true};
+  // The settings are a zlib stream already: stored as they are.
+  TXFileSpec settings{"kelo.ini", {}, "", generated, false};
+  if (!MakeClientsFile(clients.bytes) || !MakeTocFile(false, toc.bytes) || !MakeTocFile(true, partnerToc.bytes) ||
+      !MakeQuickNotesFile(notes.bytes) || !WriteKeloIniFile(TXKeloIni(), settings.bytes))
+    return false;
+  for (TXFileSpec* f : {&clients, &toc, &partnerToc, &notes, &settings}) files.push_back(std::move(*f));
+
+  for (const TXFileSpec& spec : files) {
+    TXStreamItem* item = setup.Streams().Add();
+    item->SetName(spec.name);
+    Fill(item->Data(), spec);
+  }
+  out.push_back(Form("SetupModule", setup));
+
+  TXImagesBox images;
+  images.SetName("Images");
+  std::vector<uint8_t> banner;
+  if (!DrawBanner(banner) || !AddPicture(images, "top", "TJPEGImage", banner)) return false;
+  out.push_back(Form("SetupModule", images));
+  return true;
+}
+
+}  // namespace
+
+bool MakeCarriedComponents(const TXPackInputs& inputs, std::vector<TXComponentForm>& components) {
+  RegisterPersistClasses(ClassRegistry());
+  RegisterPackageClasses(ClassRegistry());
+  RegisterCalendarFileClasses(ClassRegistry());
+  // Files made here carry the time of the generator that made them, so that an
+  // unchanged generator makes unchanged files.
+  const double generated = FileTime("/proc/self/exe");
+  components.clear();
+  return UniQ(inputs, components) && LayoutModule(inputs, generated, components) &&
+         SetupModule(inputs, generated, components);
+}
+
+}  // namespace kelo::gen

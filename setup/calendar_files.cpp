@@ -1,0 +1,230 @@
+#include "setup/calendar_files.h"
+
+#include "core/errors.h"
+#include "persist/object_text.h"
+#include "persist/xml_object_format.h"
+#include "persist/zlib_codec.h"
+
+namespace kelo {
+
+// --- settings
+
+const TXClassInfo& TXKeloIni::StaticClass() {
+  using I = TXKeloIni;
+  static const TXClassInfo info = TXClassBuilder<I, TXComponent>("TXKeloIni")
+      .String("DocType", &I::m_docType)
+      .Int("DocVer", &I::m_docVer, 0)
+      .Int("lgID", &I::m_lgID, 9)
+      .String("Edition", &I::m_edition)
+      .Bool("ShowCalendar", &I::m_showCalendar, true)
+      .Bool("ShowNotes", &I::m_showNotes, true)
+      .Bool("ShowIcons", &I::m_showIcons, true)
+      .Int("ChangeMinutes", &I::m_changeMinutes, 0)
+      .Bool("Shuffle", &I::m_shuffle, false)
+      .Int("FirstDayOfWeek", &I::m_firstDayOfWeek, 1)
+      .Bool("StartWithSession", &I::m_startWithSession, true)
+      .String("Package", &I::m_package)
+      .Build();
+  return info;
+}
+
+TXKeloIni::TXKeloIni() { TXKeloIni::Clear(); }
+
+void TXKeloIni::Clear() {
+  m_docType = "KeloIni";
+  m_docVer = 1;
+  m_lgID = 9;
+  m_edition = "Trivanto";
+  m_showCalendar = m_showNotes = m_showIcons = true;
+  m_changeMinutes = 0;
+  m_shuffle = false;
+  m_firstDayOfWeek = 1;
+  m_startWithSession = true;
+  m_package.clear();
+}
+
+bool TXKeloIni::AssignFrom(const TXPersistent& source) {
+  auto* src = dynamic_cast<const TXKeloIni*>(&source);
+  if (!src) return false;
+  m_docType = src->m_docType;
+  m_docVer = src->m_docVer;
+  m_lgID = src->m_lgID;
+  m_edition = src->m_edition;
+  m_showCalendar = src->m_showCalendar;
+  m_showNotes = src->m_showNotes;
+  m_showIcons = src->m_showIcons;
+  m_changeMinutes = src->m_changeMinutes;
+  m_shuffle = src->m_shuffle;
+  m_firstDayOfWeek = src->m_firstDayOfWeek;
+  m_startWithSession = src->m_startWithSession;
+  m_package = src->m_package;
+  return true;
+}
+
+// --- tables of contents
+
+const TXClassInfo& TXTocItem::StaticClass() {
+  using T = TXTocItem;
+  static const TXClassInfo info = TXClassBuilder<T, TXPersistentItem>("TXTocItem")
+      .String("Caption", &T::m_caption)
+      .String("Kind", &T::m_kind)
+      .String("URL", &T::m_url)
+      .Bool("Enabled", &T::m_enabled, true)
+      .Build();
+  return info;
+}
+
+bool TXTocItem::AssignFrom(const TXPersistent& source) {
+  auto* src = dynamic_cast<const TXTocItem*>(&source);
+  if (!src) return false;
+  TXPersistentItem::AssignFrom(source);
+  m_caption = src->m_caption;
+  m_kind = src->m_kind;
+  m_url = src->m_url;
+  m_enabled = src->m_enabled;
+  return true;
+}
+
+void TXTocItem::Clear() {
+  TXPersistentItem::Clear();
+  m_caption.clear();
+  m_kind.clear();
+  m_url.clear();
+  m_enabled = true;
+}
+
+const TXClassInfo& TXTocCollection::StaticClass() {
+  static const TXClassInfo info = TXClassBuilder<TXTocCollection, TXOwnedCollection>("TXTocCollection").Build();
+  return info;
+}
+
+TXTocCollection::TXTocCollection(TXPersistent* owner) : TXOwnedCollection(TXTocItem::StaticClass(), owner) {}
+
+const TXClassInfo& TXTocData::StaticClass() {
+  using T = TXTocData;
+  static const TXClassInfo info = TXClassBuilder<T, TXFilerableObject>("TXTocData")
+      .String("Title", &T::m_title)
+      .String("Edition", &T::m_edition)
+      .String("Publisher", &T::m_publisher)
+      .Build();
+  return info;
+}
+
+TXTocData::TXTocData() : m_items(std::make_unique<TXTocCollection>(this)) {}
+TXTocData::~TXTocData() = default;
+
+bool TXTocData::AssignFrom(const TXPersistent& source) {
+  auto* src = dynamic_cast<const TXTocData*>(&source);
+  if (!src) return false;
+  TXFilerableObject::AssignFrom(source);
+  m_title = src->m_title;
+  m_edition = src->m_edition;
+  m_publisher = src->m_publisher;
+  m_items->Assign(*src->m_items);
+  return true;
+}
+
+void TXTocData::Clear() {
+  TXFilerableObject::Clear();
+  m_title.clear();
+  m_edition.clear();
+  m_publisher.clear();
+  m_items->Clear();
+}
+
+// --- quick notes
+
+const TXClassInfo& TXQuickNoteItem::StaticClass() {
+  using N = TXQuickNoteItem;
+  static const TXClassInfo info = TXClassBuilder<N, TXPersistentItem>("TXQuickNoteItem")
+      .String("Text", &N::m_text)
+      .Color("Color", &N::m_color, 0)
+      .Int("Left", &N::m_left, 0)
+      .Int("Top", &N::m_top, 0)
+      .Int("Width", &N::m_width, 0)
+      .Int("Height", &N::m_height, 0)
+      .Float("Created", &N::m_created, 0.0)
+      .Bool("Visible", &N::m_visible, true)
+      .Build();
+  return info;
+}
+
+bool TXQuickNoteItem::AssignFrom(const TXPersistent& source) {
+  auto* src = dynamic_cast<const TXQuickNoteItem*>(&source);
+  if (!src) return false;
+  TXPersistentItem::AssignFrom(source);
+  m_text = src->m_text;
+  m_color = src->m_color;
+  m_left = src->m_left;
+  m_top = src->m_top;
+  m_width = src->m_width;
+  m_height = src->m_height;
+  m_created = src->m_created;
+  m_visible = src->m_visible;
+  return true;
+}
+
+void TXQuickNoteItem::Clear() {
+  TXPersistentItem::Clear();
+  m_text.clear();
+  m_color = m_left = m_top = m_width = m_height = 0;
+  m_created = 0;
+  m_visible = true;
+}
+
+const TXClassInfo& TXQuickNoteCollection::StaticClass() {
+  static const TXClassInfo info =
+      TXClassBuilder<TXQuickNoteCollection, TXOwnedCollection>("TXQuickNoteCollection").Build();
+  return info;
+}
+
+TXQuickNoteCollection::TXQuickNoteCollection(TXPersistent* owner)
+    : TXOwnedCollection(TXQuickNoteItem::StaticClass(), owner) {}
+
+const TXClassInfo& TXQuickNotes::StaticClass() {
+  static const TXClassInfo info =
+      TXClassBuilder<TXQuickNotes, TXFilerableObject>("TXQuickNotes").String("Title", &TXQuickNotes::m_title).Build();
+  return info;
+}
+
+TXQuickNotes::TXQuickNotes() : m_notes(std::make_unique<TXQuickNoteCollection>(this)) {}
+TXQuickNotes::~TXQuickNotes() = default;
+
+bool TXQuickNotes::AssignFrom(const TXPersistent& source) {
+  auto* src = dynamic_cast<const TXQuickNotes*>(&source);
+  if (!src) return false;
+  TXFilerableObject::AssignFrom(source);
+  m_title = src->m_title;
+  m_notes->Assign(*src->m_notes);
+  return true;
+}
+
+void TXQuickNotes::Clear() {
+  TXFilerableObject::Clear();
+  m_title.clear();
+  m_notes->Clear();
+}
+
+bool WriteKeloIniFile(const TXKeloIni& settings, std::vector<uint8_t>& bytes) {
+  std::string text;
+  // Every value is written, so that the file shows what can be set.
+  if (!WriteXmlObject(settings, text, {.indent = true, .writeDefaults = true})) return false;
+  bytes.clear();
+  return ZDeflate(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), -1, bytes) ||
+         Fail(ecWrite, 0, "cannot compress the calendar's settings");
+}
+
+bool ReadKeloIniFile(std::span<const uint8_t> bytes, TXKeloIni& settings) {
+  std::string text;
+  return DecodeObjectTextFile(bytes, text) && ReadRootText(text, settings);
+}
+
+void RegisterCalendarFileClasses(TXClassRegistry& registry) {
+  registry.Register<TXKeloIni>();
+  registry.Register<TXTocItem>();
+  registry.Register<TXTocData>();
+  registry.Register<TXQuickNoteItem>();
+  registry.Register<TXQuickNotes>();
+}
+
+}  // namespace kelo

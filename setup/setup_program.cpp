@@ -1,0 +1,474 @@
+#include "setup/setup_program.h"
+
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <set>
+
+#include "core/errors.h"
+#include "core/text.h"
+#include "package/install_run.h"
+#include "package/install_script.h"
+#include "package/package_classes.h"
+#include "package/streams/stream_object.h"
+#include "setup/install_files.h"
+#include "setup/installer_image.h"
+#include "setup/rtf_text.h"
+
+namespace kelo {
+
+namespace {
+
+volatile std::sig_atomic_t g_stopRequested = 0;
+
+constexpr const char* kUninstallKey = "Software\\Norvane\\Uninstall\\";
+constexpr const char* kDefaultLogName = "kelo.xui";
+constexpr const char* kLicenseTextName = "license";
+
+std::string ParentFolder(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
+
+// --- the script as a list
+
+std::string ConditionText(TXUIConditions condition) {
+  std::string text;
+  for (size_t i = 0; i < ConditionEnum().names.size(); ++i)
+    if (condition & (1u << i)) text += (text.empty() ? "" : "+") + ConditionEnum().names[i];
+  return text.empty() ? "never" : text;
+}
+
+std::string Details(const TXUICustomItem& item) {
+  std::vector<std::string> parts{std::string(ErrorOptionsEnum().Name(item.m_errorOptions))};
+  if (item.m_saveUndo) parts.push_back("undo");
+  parts.push_back(ConditionText(item.m_condition));
+  if (item.LgID() != 0) parts.push_back("language " + std::to_string(item.LgID()));
+  if (auto* f = dynamic_cast<const TXUIFileItem*>(&item)) {
+    parts.push_back(std::string(FileOptionsEnum().Name(f->m_options)));
+    if (!f->Data().Version().empty()) parts.push_back("version " + f->Data().Version());
+    parts.push_back(std::to_string(f->Data().DataStream().Size()) + " bytes");
+  } else if (auto* t = dynamic_cast<const TXUITextFileItem*>(&item)) {
+    parts.push_back(std::string(FileOptionsEnum().Name(t->m_options)));
+    parts.push_back("text " + Quoted(t->m_textName));
+  } else if (auto* v = dynamic_cast<const TXUIRegValItem*>(&item)) {
+    parts.push_back(std::string(RegOptionsEnum().Name(v->m_options)));
+    parts.push_back(std::string(RegValuesEnum().Name(v->m_valueType)) + " " + Quoted(v->m_value));
+  } else if (auto* r = dynamic_cast<const TXUICustomRegItem*>(&item)) {
+    parts.push_back(std::string(RegOptionsEnum().Name(r->m_options)));
+  } else if (auto* i = dynamic_cast<const TXUIIconItem*>(&item)) {
+    parts.push_back("folder " + std::to_string(i->m_folderID) + (i->m_isDesktop ? ", desktop" : ""));
+    parts.push_back("runs " + Quoted(i->m_fileName));
+  } else if (auto* g = dynamic_cast<const TXUICustomGroupItem*>(&item)) {
+    parts.push_back("folder " + std::to_string(g->m_folderID));
+  }
+  std::string text;
+  for (const std::string& p : parts) text += (text.empty() ? "" : ", ") + p;
+  return text;
+}
+
+void ListScript(const TXInstall& script, TXSetupConsole& console) {
+  console.Say(script.m_title);
+  for (int a = 0; a < script.AppItems().Count(); ++a) {
+    const TXUIAppItem& app = script.AppItems().Item(a);
+    console.Say("Application: " + app.m_title + " " + app.m_version + ", folder " + app.m_folder + ", log " +
+                app.m_uiLog);
+  }
+  const TXUIObjectList& items = script.Items();
+  console.Say(std::to_string(items.Count()) + " items:");
+  for (int i = 0; i < items.Count(); ++i) {
+    const TXUICustomItem* item = items.Item(i);
+    char number[16];
+    std::snprintf(number, sizeof number, "%3d  ", i + 1);
+    if (!item) {
+      console.Say(std::string(number) + items.TXObjectList::Item(i).ClassName() + " (not a script item)");
+      continue;
+    }
+    std::string cls = item->ClassName();
+    cls.resize(std::max<size_t>(cls.size(), 20), ' ');
+    console.Say(std::string(number) + cls + "  " + item->DisplayText() + "  [" + Details(*item) + "]");
+  }
+}
+
+// --- undo logs
+
+// What an undo counterpart removes, so that two counterparts of the same thing
+// (the script's and the machine's, or this run's and an earlier one's) count once.
+std::string UndoKey(const TXUICustomItem& item, TXLocalMachine& machine) {
+  std::string key = item.ClassName() + "|";
+  std::string path;
+  auto mapped = [&](const std::string& scriptPath) {
+    return machine.MapPath(scriptPath, path) ? FolderPath(path) : scriptPath;
+  };
+  auto regKey = [](std::string k) {
+    while (!k.empty() && k.back() == '\\') k.pop_back();
+    return LowerCase(k);
+  };
+  if (auto* f = dynamic_cast<const TXUIFolderItem*>(&item)) return key + mapped(f->m_folderName);
+  if (auto* f = dynamic_cast<const TXUICustomFileItem*>(&item)) return key + mapped(f->m_fileName);
+  if (auto* g = dynamic_cast<const TXUIGroupItem*>(&item))
+    return key + std::to_string(g->m_folderID) + "|" + LowerCase(machine.ExpandText(g->m_groupName));
+  if (auto* d = dynamic_cast<const TXUIDelIconItem*>(&item))
+    return key + std::to_string(d->m_folderID) + "|" + LowerCase(machine.ExpandText(d->m_linkName));
+  if (auto* v = dynamic_cast<const TXUICustomRegValItem*>(&item))
+    return key + std::to_string(v->m_rootID) + "|" + regKey(v->m_keyName) + "|" + LowerCase(v->m_valueName);
+  if (auto* r = dynamic_cast<const TXUICustomRegItem*>(&item))
+    return key + std::to_string(r->m_rootID) + "|" + regKey(r->m_keyName);
+  return key + item.DisplayText();
+}
+
+const TXUIInfoItem* InfoItem(const TXUIAppItem& app, std::string_view name) {
+  for (int i = 0; i < app.m_uiInfo->Count(); ++i)
+    if (SameText(app.m_uiInfo->Item(i).Name(), name)) return &app.m_uiInfo->Item(i);
+  return nullptr;
+}
+
+void SetInfo(TXUIAppItem& app, std::string_view name, const std::string& value) {
+  for (int i = 0; i < app.m_uiInfo->Count(); ++i) {
+    if (SameText(app.m_uiInfo->Item(i).Name(), name)) {
+      app.m_uiInfo->Item(i).SetText(value);
+      return;
+    }
+  }
+  TXUIInfoItem* item = app.m_uiInfo->Add();
+  item->SetName(name);
+  item->SetText(value);
+}
+
+// --- installing
+
+struct TXInstallChoices {
+  TXSetupFolders folders;
+  bool desktopShortcut = true;
+};
+
+bool AskChoices(const TXInstall& script, TXInstallChoices& choices, TXSetupConsole& console) {
+  console.Say(script.m_title);
+  const std::string licence = RtfToText(script.LicenseText(0, kLicenseTextName));
+  if (!licence.empty()) {
+    console.Say(licence);
+    if (!console.Ask("Do you accept the licence agreement?", false) || SetupStopRequested()) return false;
+  }
+  std::string folder = Trim(console.AskText("Install into the folder", choices.folders.install));
+  if (folder.empty() || SetupStopRequested()) return false;
+  choices.folders.install = FolderPath(folder);
+  if (script.m_optShowCreateDesktopShortcut)
+    choices.desktopShortcut = console.Ask("Put a shortcut on the desktop?", true);
+  return console.Ask("Install into " + choices.folders.install + " now?", true) && !SetupStopRequested();
+}
+
+// The text shown for an item while it runs: its path as it lands here.
+std::string ShownText(const TXUICustomItem& item, TXLocalMachine& machine) {
+  std::string text = item.DisplayText(), path;
+  if (!text.empty() && text[0] == '<' && machine.MapPath(text, path)) return path;
+  return machine.ExpandText(text);
+}
+
+// The undo log after this run: the earlier log's counterparts, then this run's,
+// each thing once.
+void ComposeLog(TXUndo& log, TXUndo* earlier, TXLocalMachine& machine) {
+  std::set<std::string> seen;
+  auto add = [&](std::unique_ptr<TXPersistent> item) {
+    auto* undo = dynamic_cast<TXUICustomItem*>(item.get());
+    if (undo && seen.insert(UndoKey(*undo, machine)).second) log.Items().Add(std::move(item));
+  };
+  if (earlier)
+    while (earlier->Items().Count() > 0) add(earlier->Items().Extract(0));
+  for (auto& item : machine.TakeRunUndo()) add(std::move(item));
+}
+
+int Install(const TXInstall& script, const TXSetupOptions& options, TXSetupConsole& console) {
+  const TXUIAppItem* app = script.AppItems().Count() > 0 ? &script.AppItems().Item(0) : nullptr;
+  TXInstallChoices choices{TXSetupFolders::ForThisUser()};
+  TXSetupFolders& folders = choices.folders;
+  if (!script.m_defaultGroupName.empty()) folders.group = ExpandScriptText(folders, script.m_defaultGroupName);
+  std::string proposed;
+  if (!script.m_defaultFolderName.empty() && MapScriptPath(folders, script.m_defaultFolderName + "\\", proposed))
+    folders.install = proposed;
+  if (!options.target.empty()) folders.install = FolderPath(options.target);
+  if (!options.silent && !AskChoices(script, choices, console)) {
+    console.Warn("The installation was cancelled; nothing was changed.");
+    return kExitFailed;
+  }
+
+  TXLocalMachine machine(folders, console, options.silent);
+  // An earlier installation in the same place: its log is carried on.
+  std::string logPath;
+  std::unique_ptr<TXUndo> earlier;
+  if (app && app->m_optSaveLog && !app->m_uiLog.empty() && machine.MapPath(app->m_uiLog, logPath) &&
+      machine.FileInfo(logPath)) {
+    earlier = std::make_unique<TXUndo>();
+    if (!ReadUndoLog(logPath, *earlier)) {
+      console.Warn("The log of the earlier installation, " + logPath + ", cannot be read: " + errors::LastText() +
+                   ". It will be replaced.");
+      earlier.reset();
+    }
+    machine.SetModes(static_cast<TXUIConditions>((machine.Modes() | CondBit(cdReinstall)) & ~CondBit(cdNotReinstall)));
+  }
+
+  const TXUIObjectList& items = script.Items();
+  for (int i = 0; i < items.Count(); ++i) {
+    TXUICustomItem* item = items.Item(i);
+    if (!item) continue;
+    auto* icon = dynamic_cast<TXUIIconItem*>(item);
+    if (icon && icon->m_isDesktop && !choices.desktopShortcut) continue;
+    if (!options.silent && item->Applies(machine.Modes()) && item->m_section != isText) {
+      char step[24];
+      std::snprintf(step, sizeof step, "[%2d/%d] ", i + 1, items.Count());
+      console.Say(step + ShownText(*item, machine));
+    }
+    if (SetupStopRequested() || RunScriptItem(*item, machine) == TXUIItemOutcome::ioAborted) {
+      machine.Rollback();
+      console.Warn(std::string(SetupStopRequested() ? "The installation was interrupted" : "The installation was stopped") +
+                   " and everything it changed has been undone.");
+      return kExitFailed;
+    }
+  }
+
+  if (app && app->m_optSaveLog && !logPath.empty()) {
+    // Where the installation can be found again, for uninstalling.
+    std::string key = kUninstallKey + (app->m_logTitle.empty() ? app->m_title : app->m_logTitle);
+    const TXUIInfoItem* publisher = InfoItem(*app, "Publisher");
+    bool ok = machine.RegWriteValue(kHKeyCurrentUser, key, "DisplayName", TXRegValue::String(app->m_title)) &&
+              machine.RegWriteValue(kHKeyCurrentUser, key, "DisplayVersion", TXRegValue::String(app->m_version)) &&
+              machine.RegWriteValue(kHKeyCurrentUser, key, "Publisher",
+                                    TXRegValue::String(publisher ? publisher->Text() : "")) &&
+              machine.RegWriteValue(kHKeyCurrentUser, key, "InstallLocation", TXRegValue::String(folders.install)) &&
+              machine.RegWriteValue(kHKeyCurrentUser, key, "UninstallLog", TXRegValue::String(logPath));
+    TXUndo log;
+    if (ok) {
+      log.SetName(app->m_logTitle);
+      TXUIAppItem& entry = log.AppItems().Add();
+      entry.Assign(*app);
+      entry.m_folder = folders.install;
+      SetInfo(entry, "InstallLocation", folders.install);
+      SetInfo(entry, "ProgramGroup", folders.group);
+      ComposeLog(log, earlier.get(), machine);
+      std::vector<uint8_t> bytes;
+      ok = WriteUndoLog(log, bytes) && machine.WriteFile(logPath, bytes, {});
+    }
+    if (!ok) {
+      std::string reason = errors::LastText();
+      machine.Rollback();
+      console.Warn("Error: the installation's log cannot be written (" + reason +
+                   "); everything the installation changed has been undone.");
+      return kExitFailed;
+    }
+  }
+  machine.Commit();
+  if (!options.silent) {
+    console.Say((app ? app->m_title + " " + app->m_version : script.m_title) + " is installed in " + folders.install +
+                ".");
+    if (!logPath.empty()) console.Say("To remove it, run the installer with --uninstall.");
+  }
+  return kExitDone;
+}
+
+// --- uninstalling
+
+// The undo log to carry out: the one named, the one the registry file records
+// for the script's application, or the one in the installation folder.
+std::string FindLog(const TXInstall* script, const TXSetupOptions& options, const TXSetupFolders& folders) {
+  if (!options.log.empty()) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(options.log, ec)) return FolderPath(options.log) + kDefaultLogName;
+    return options.log;
+  }
+  const TXUIAppItem* app = script && script->AppItems().Count() > 0 ? &script->AppItems().Item(0) : nullptr;
+  std::string logName = app && !app->m_uiLog.empty() ? app->m_uiLog : std::string("<install>") + kDefaultLogName;
+  TXSetupFolders f = folders;
+  if (!options.target.empty()) {
+    f.install = FolderPath(options.target);
+  } else {
+    TXRegistryFile registry;
+    std::vector<std::string> titles;
+    if (app) titles.push_back(app->m_logTitle.empty() ? app->m_title : app->m_logTitle);
+    else
+      for (const std::string& k : registry.SubKeys(kUninstallKey)) titles.push_back(k.substr(std::string(kUninstallKey).size()));
+    // Without a script, a single recorded installation is the one meant.
+    if (titles.size() == 1) {
+      std::string recorded = registry.ReadString(kUninstallKey + titles[0], "UninstallLog");
+      if (!recorded.empty()) return recorded;
+    }
+  }
+  std::string path;
+  return MapScriptPath(f, logName, path) ? path : std::string();
+}
+
+int Uninstall(const TXInstall* script, const TXSetupOptions& options, TXSetupConsole& console) {
+  TXSetupFolders folders = TXSetupFolders::ForThisUser();
+  const std::string logPath = FindLog(script, options, folders);
+  TXUndo log;
+  if (logPath.empty() || !std::filesystem::exists(logPath)) {
+    console.Warn("Error: no installation was found" + (logPath.empty() ? "" : " (there is no log " + logPath + ")") +
+                 ". Name the installation's folder with --target DIR.");
+    return kExitFailed;
+  }
+  if (!ReadUndoLog(logPath, log)) {
+    console.Warn("Error: the installation's log " + logPath + " cannot be read: " + errors::LastText());
+    return kExitFailed;
+  }
+  const TXUIAppItem* app = log.AppItems().Count() > 0 ? &log.AppItems().Item(0) : nullptr;
+  folders.install = app && !app->m_folder.empty() ? FolderPath(app->m_folder) : ParentFolder(logPath);
+  if (const TXUIInfoItem* group = app ? InfoItem(*app, "ProgramGroup") : nullptr) folders.group = group->Text();
+  const std::string title = app ? app->m_title : std::string("the installation");
+  if (!options.silent && !console.Ask("Remove " + title + " from " + folders.install + "?", false)) {
+    console.Warn("Nothing was removed.");
+    return kExitFailed;
+  }
+
+  TXLocalMachine machine(folders, console, options.silent);
+  machine.SetJournaling(false);
+  // Newest first. A counterpart that fails (a folder that still holds the log)
+  // is tried once more after the log is gone.
+  std::vector<TXUICustomItem*> failed;
+  const TXUIObjectList& items = log.Items();
+  for (int i = items.Count() - 1; i >= 0; --i) {
+    TXUICustomItem* item = items.Item(i);
+    std::unique_ptr<TXUICustomItem> unused;
+    if (item && !item->Execute(machine, unused)) failed.push_back(item);
+  }
+  machine.DeleteFile(logPath);
+  std::vector<std::string> kept;
+  for (TXUICustomItem* item : failed) {
+    std::unique_ptr<TXUICustomItem> unused;
+    if (!item->Execute(machine, unused)) kept.push_back(errors::LastText());
+  }
+  machine.RemoveFolder(ParentFolder(logPath));
+  if (app && app->m_optCleanFolders) {
+    for (const std::string& folder : app->m_cleanFolders->Lines()) {
+      std::string path;
+      if (!folder.empty() && MapScriptPath(folders, folder, path)) machine.RemoveFolder(path);
+    }
+  }
+  for (const std::string& reason : kept) console.Warn("Kept: " + reason);
+  if (!options.silent) console.Say(title + " has been removed.");
+  return kExitDone;
+}
+
+}  // namespace
+
+void RequestSetupStop() { g_stopRequested = 1; }
+
+bool SetupStopRequested() { return g_stopRequested != 0; }
+
+bool TXTerminalConsole::Ask(const std::string& question, bool defaultAnswer) {
+  for (;;) {
+    m_out << question << (defaultAnswer ? " [Y/n] " : " [y/N] ") << std::flush;
+    std::string line;
+    if (!std::getline(m_in, line)) {
+      m_out << "\n";
+      return defaultAnswer;
+    }
+    std::string answer = LowerCase(Trim(line));
+    if (answer.empty()) return defaultAnswer;
+    if (answer == "y" || answer == "yes") return true;
+    if (answer == "n" || answer == "no") return false;
+  }
+}
+
+std::string TXTerminalConsole::AskText(const std::string& question, const std::string& defaultAnswer) {
+  m_out << question << " [" << defaultAnswer << "]: " << std::flush;
+  std::string line;
+  if (!std::getline(m_in, line)) {
+    m_out << "\n";
+    return defaultAnswer;
+  }
+  line = Trim(line);
+  return line.empty() ? defaultAnswer : line;
+}
+
+void TXTerminalConsole::Say(const std::string& text) { m_out << text << (text.ends_with('\n') ? "" : "\n") << std::flush; }
+
+void TXTerminalConsole::Warn(const std::string& text) { m_err << text << "\n" << std::flush; }
+
+bool ParseSetupOptions(const std::vector<std::string>& args, TXSetupOptions& options, std::string& error) {
+  options = {};
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a == "--help" || a == "-h") {
+      options.help = true;
+    } else if (a == "--silent") {
+      options.silent = true;
+    } else if (a == "--list") {
+      options.list = true;
+    } else if (a == "--uninstall") {
+      options.uninstall = true;
+      if (i + 1 < args.size() && !args[i + 1].starts_with("-")) options.log = args[++i];
+    } else if (a == "--target" || a.starts_with("--target=")) {
+      if (a == "--target") {
+        if (i + 1 >= args.size()) {
+          error = "--target needs a folder";
+          return false;
+        }
+        options.target = args[++i];
+      } else {
+        options.target = a.substr(std::string("--target=").size());
+      }
+      if (options.target.empty()) {
+        error = "--target needs a folder";
+        return false;
+      }
+    } else {
+      error = "unknown option \"" + a + "\"";
+      return false;
+    }
+  }
+  if (options.list && options.uninstall) {
+    error = "--list and --uninstall exclude each other";
+    return false;
+  }
+  return true;
+}
+
+std::string SetupUsage() {
+  return "Usage: setup [--target DIR] [--silent]   install the calendar\n"
+         "       setup --list                      print what the installer does, item by item\n"
+         "       setup --uninstall [LOG]           remove an installed calendar\n"
+         "       setup --help\n"
+         "\n"
+         "  --target DIR  install into DIR (default: ~/.local/share/Norvane/Kelo/)\n"
+         "  --silent      ask nothing and show only problems\n"
+         "  LOG           the installation's log or its folder; without it the installation\n"
+         "                is found in the registry file, or in DIR given with --target\n"
+         "\n"
+         "Exit codes: 0 done, 1 failed or cancelled (nothing is left half-installed), 2 usage.\n";
+}
+
+int RunSetup(const TXSetupOptions& options, const std::string& installer, TXSetupConsole& console) {
+  if (options.help) {
+    console.Say(SetupUsage());
+    return kExitDone;
+  }
+  RegisterPackageClasses(ClassRegistry());
+
+  TXFileStream file;
+  int64_t base = -1;
+  if (file.Open(installer, FileMode::Read)) base = FindInstallContainer(file);
+  std::unique_ptr<TXInstallData> data;
+  if (base >= 0) {
+    data = std::make_unique<TXInstallData>();
+    if (!ReadInstallData(file, base, *data)) {
+      console.Warn("Error: the installer " + installer + " is damaged: " + errors::LastText());
+      return kExitFailed;
+    }
+  }
+  file.Close();
+
+  if (options.uninstall) return Uninstall(data ? &data->Install() : nullptr, options, console);
+  if (!data) {
+    console.Warn("Error: " + installer +
+                 " carries no installation. Run a calendar installer made with Kelo Calendar Publisher, or use "
+                 "--uninstall to remove an installed calendar.");
+    return kExitFailed;
+  }
+  if (options.list) {
+    ListScript(data->Install(), console);
+    return kExitDone;
+  }
+  return Install(data->Install(), options, console);
+}
+
+}  // namespace kelo

@@ -1,0 +1,78 @@
+#pragma once
+
+// The setup program: what a calendar installer does when it is run.
+//
+//   setup [--target DIR] [--silent]   install
+//   setup --list                      print the install script and exit
+//   setup --uninstall [LOG]           remove an installation (its undo log)
+//   setup --help
+//
+// Installing: the script comes from the install container behind the
+// program's own image. Without --silent the program shows the licence, asks
+// for the folder and the desktop shortcut, and shows progress. An item that
+// fails with "abort" stops the installation and everything it changed is
+// undone. What was done is recorded in the application's undo log (its UILog,
+// "<install>kelo.xui"), merged with the log of an earlier installation in the
+// same place, and the registry file names the log under
+// "Software\Norvane\Uninstall\<log title>".
+//
+// Uninstalling carries the log out in reverse order, then removes the log,
+// the folders that are left empty and the application's clean folders when
+// they are empty. Files that the installation did not create stay.
+//
+// Exit codes: 0 done, 1 failed or cancelled (nothing half-installed), 2 usage.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "setup/local_machine.h"
+
+namespace kelo {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+struct TXSetupOptions {
+  std::string target;  // --target DIR
+  bool silent = false;
+  bool list = false;
+  bool uninstall = false;
+  bool help = false;
+  std::string log;  // --uninstall LOG: the undo log (or the folder holding it)
+};
+
+// The console of a terminal: questions and progress on the output, problems
+// on the error output, answers read line by line (an empty line or the end of
+// the input takes the default).
+class TXTerminalConsole : public TXSetupConsole {
+ public:
+  TXTerminalConsole(std::istream& in, std::ostream& out, std::ostream& err) : m_in(in), m_out(out), m_err(err) {}
+  bool Ask(const std::string& question, bool defaultAnswer) override;
+  std::string AskText(const std::string& question, const std::string& defaultAnswer) override;
+  void Say(const std::string& text) override;
+  void Warn(const std::string& text) override;
+
+ private:
+  std::istream& m_in;
+  std::ostream& m_out;
+  std::ostream& m_err;
+};
+
+// The command line without the program's name; false with the reason in
+// `error` on a usage error.
+bool ParseSetupOptions(const std::vector<std::string>& args, TXSetupOptions& options, std::string& error);
+std::string SetupUsage();
+
+// An interruption (the terminal's Ctrl+C, a termination request): the program
+// stops between two items and undoes what the installation changed. Safe to
+// call from a signal handler.
+void RequestSetupStop();
+bool SetupStopRequested();
+
+// Runs the setup program for the installer file `installer` (the running
+// program's own file). The person installing is `console`.
+int RunSetup(const TXSetupOptions& options, const std::string& installer, TXSetupConsole& console);
+
+}  // namespace kelo
