@@ -243,6 +243,13 @@ bool TXRStream::WriteStringItem(int32_t id, std::string_view text) {
   return WriteItem(id, std::span(reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size()));
 }
 
+bool TXRStream::SkipItem() {
+  if (!CanWrite() || !m_openTable) return Fail(ecWrite, 0, "no item table is open for writing");
+  if (m_entriesWritten >= m_openTable->Count()) return Fail(ecWrite, m_entriesWritten, "the item table is full");
+  m_openTable->entries[m_entriesWritten++] = {};
+  return true;
+}
+
 bool TXRStream::EndItemTable() {
   if (!CanWrite() || !m_openTable) return Fail(ecWrite, 0, "no item table is open");
   return DoEndItemTable();

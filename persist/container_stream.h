@@ -204,6 +204,8 @@ class TXRStream {
   bool WriteItem(int32_t id, std::span<const uint8_t> data);
   // A string item: the text's Windows-1252 bytes, no length, no terminator.
   bool WriteStringItem(int32_t id, std::string_view text);
+  // Leaves the next entry of the open table empty (id 0, size 0, CRC 0).
+  bool SkipItem();
   // Completes the open table and links it into the container.
   bool EndItemTable();
   bool TableIsOpen() const { return m_openTable != nullptr; }

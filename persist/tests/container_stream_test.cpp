@@ -544,3 +544,22 @@ TEST_F(ContainerFile, CreateUpdateAppendAndRead) {
 
 }  // namespace
 }  // namespace kelo
+
+namespace kelo {
+namespace {
+
+TEST(ContainerFormat, Crc32IsZlibsAtEveryLengthAndAlignment) {
+  const std::vector<uint8_t> data = testing::NoiseBytes(70000, 5);
+  for (size_t offset = 0; offset < 16; ++offset) {
+    for (size_t length : {size_t{0}, size_t{1}, size_t{15}, size_t{63}, size_t{64}, size_t{65}, size_t{80},
+                          size_t{127}, size_t{128}, size_t{1000}, size_t{65536}}) {
+      const uint32_t seed = static_cast<uint32_t>(offset * 0x01010101u);
+      EXPECT_EQ(container::Crc32({data.data() + offset, length}, seed),
+                uint32_t(crc32(seed, data.data() + offset, uInt(length))))
+          << offset << "+" << length;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kelo
