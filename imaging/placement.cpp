@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/errors.h"
+#include "imaging/codec_ico.h"
 #include "imaging/resample.h"
 
 namespace kelo {
@@ -118,6 +120,18 @@ bool DrawPlaced(TXBitmap& target, const TXRect& rIn, TXPictureRef picture, TXPla
       return DrawPicture(target, place, picture, kernel, r);
     }
   }
+  return true;
+}
+
+bool DrawIcon(TXBitmap& target, const TXRect& r, std::span<const uint8_t> icoBytes, const TXRect& clip) {
+  const int wantW = std::max(r.Width(), 0), wantH = std::max(r.Height(), 0);
+  TXBitmap image;
+  if (!DecodeIco(icoBytes, wantW, wantH, image)) return false;
+  const TXSize size = wantW == 0 && wantH == 0 ? TXSize{kStandardIconSize, kStandardIconSize} : TXSize{wantW, wantH};
+  TXBitmap scaled(pf32bit);
+  if (!scaled.SetSize(size.width, size.height)) return Fail(ecGeneral, 0, "Out Of Resources");
+  StretchDrawBitmap(scaled, scaled.Bounds(), image, TXDrawMode::Copy, scaled.Bounds());
+  StretchDrawBitmap(target, r, scaled, TXDrawMode::Blend, clip);
   return true;
 }
 

@@ -33,6 +33,9 @@
 //                    colour, right and bottom edges in the other
 // Centring halves the spare space with integer division (rounding toward zero).
 
+#include <cstdint>
+#include <span>
+
 #include "imaging/bitmap.h"
 #include "imaging/filter_kernel.h"
 #include "imaging/graphic.h"
@@ -74,6 +77,12 @@ bool DrawPicture(TXBitmap& target, const TXRect& r, TXPictureRef picture, const 
 
 bool DrawPlaced(TXBitmap& target, const TXRect& r, TXPictureRef picture, TXPlacement mode,
                 const TXPlaceOptions& options);
+
+// Draws an icon file into r straight from its bytes: the file's best image for
+// r's size (the standard icon size for an empty r) is scaled to that size with the
+// plain stretch and blended into r. Fails (nothing drawn) when the icon cannot be
+// decoded; a missing memory is reported as "Out Of Resources".
+bool DrawIcon(TXBitmap& target, const TXRect& r, std::span<const uint8_t> icoBytes, const TXRect& clip);
 // The sized variant: target is set to width x height (keeping its pixel format)
 // and the mode is applied to all of it.
 bool DrawPlacedSized(TXBitmap& target, int width, int height, TXPictureRef picture, TXPlacement mode,

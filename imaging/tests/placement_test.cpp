@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "core/stream.h"
 #include "imaging/bitmap.h"
 #include "imaging/filter_kernel.h"
 #include "imaging/placement.h"
@@ -192,6 +194,25 @@ TEST(Placement, TransparentPicturesShowWhatIsBehind) {
       EXPECT_EQ(clear.ColorAt(x, 3), 0x0000FFu) << x;
     }
   }
+}
+
+TEST(Placement, IconsDrawTheirBestImage) {
+  std::vector<uint8_t> ico;  // 16 red, 32 green, 48 blue (bitmaps), 256 white (PNG)
+  ASSERT_TRUE(ReadFile(std::string(KELO_TEST_DATA_DIR) + "/sizes.ico", ico));
+  TXBitmap canvas(pf32bit);
+  canvas.SetSize(100, 60);
+  canvas.Fill(0x444444);
+  ASSERT_TRUE(DrawIcon(canvas, TXRect::FromSize(0, 0, 16, 16), ico, canvas.Bounds()));
+  ASSERT_TRUE(DrawIcon(canvas, TXRect::FromSize(20, 0, 48, 48), ico, canvas.Bounds()));
+  // For 30 x 30 the larger 32 never displaces the smaller 16, which is scaled up.
+  ASSERT_TRUE(DrawIcon(canvas, TXRect::FromSize(70, 0, 30, 30), ico, canvas.Bounds()));
+  EXPECT_EQ(canvas.ColorAt(8, 8), 0x0000FFu);
+  EXPECT_EQ(canvas.ColorAt(44, 24), 0xFF0000u);
+  EXPECT_EQ(canvas.ColorAt(85, 15), 0x0000FFu);
+  EXPECT_EQ(canvas.ColorAt(99, 29), 0x0000FFu);
+  EXPECT_EQ(canvas.ColorAt(8, 40), 0x444444u);
+  ico.resize(30);
+  EXPECT_FALSE(DrawIcon(canvas, TXRect::FromSize(0, 0, 16, 16), ico, canvas.Bounds()));
 }
 
 }  // namespace
