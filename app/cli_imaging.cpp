@@ -48,8 +48,7 @@ std::optional<TXColor> ParseColor(std::string_view text) {
 }
 
 bool IsJpegName(const std::string& path) {
-  const std::string ext = FileExtension(path);
-  return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe" || ext == ".jfif";
+  return TXGraphicRegistry::Instance().ClassForExtension(FileExtension(path)) == kJpegClass;
 }
 
 int RunResize(Args args, std::ostream& out, std::ostream& err) {
@@ -85,13 +84,10 @@ int RunResize(Args args, std::ostream& out, std::ostream& err) {
   if (!picture.LoadFromFile(in)) return Failure(err, "resize", "cannot load \"" + in + "\"");
   const TXGraphic& graphic = *picture.Graphic();
   // Resize the upright picture, as importing does.
-  TXBitmap upright;
-  const int orientation = graphic.ClassName() == kJpegClass ? JpegOrientation(graphic.LoadedBytes()) : 1;
-  if (orientation != 1) {
-    upright = graphic.Pixels();
-    if (!ApplyOrientation(upright, orientation)) return Failure(err, "resize", "cannot turn the picture upright");
-  }
-  const TXPictureRef source{orientation != 1 ? upright : graphic.Pixels(), graphic.Transparent()};
+  TXBitmap turned;
+  const TXBitmap* upright = UprightPixels(graphic, turned);
+  if (!upright) return Failure(err, "resize", "cannot turn the picture upright");
+  const TXPictureRef source{*upright, graphic.Transparent()};
 
   const int w = source.pixels.Width(), h = source.pixels.Height();
   TXSize size = *box;

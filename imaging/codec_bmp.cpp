@@ -6,14 +6,14 @@
 #include <string>
 
 #include "core/errors.h"
+#include "imaging/codec_common.h"
 
 namespace kelo {
 
 namespace {
 
-// Little-endian fields; callers check that pos + width lies inside the data.
-uint32_t U16(std::span<const uint8_t> d, size_t pos) { return uint32_t{d[pos]} | (uint32_t{d[pos + 1]} << 8); }
-uint32_t U32(std::span<const uint8_t> d, size_t pos) { return U16(d, pos) | (U16(d, pos + 2) << 16); }
+using codec::ReadLE16;
+using codec::ReadLE32;
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {
   out.push_back(static_cast<uint8_t>(v));
@@ -60,25 +60,25 @@ struct Dib {
 
 bool ParseDibHeader(std::span<const uint8_t> d, Dib& dib) {
   if (d.size() < 4) return BadBitmap("the header is cut short");
-  dib.headerSize = U32(d, 0);
+  dib.headerSize = ReadLE32(d, 0);
   if (dib.headerSize == 12) {
     if (d.size() < 12) return BadBitmap("the header is cut short");
     dib.core = true;
-    dib.width = U16(d, 4);
-    dib.height = U16(d, 6);
-    dib.bits = static_cast<int>(U16(d, 10));
+    dib.width = ReadLE16(d, 4);
+    dib.height = ReadLE16(d, 6);
+    dib.bits = static_cast<int>(ReadLE16(d, 10));
   } else if (dib.headerSize == 40 || dib.headerSize == 52 || dib.headerSize == 56 || dib.headerSize == 108 ||
              dib.headerSize == 124) {
     if (d.size() < dib.headerSize) return BadBitmap("the header is cut short");
-    dib.width = static_cast<int32_t>(U32(d, 4));
-    dib.height = static_cast<int32_t>(U32(d, 8));
-    dib.bits = static_cast<int>(U16(d, 14));
-    dib.compression = U32(d, 16);
-    dib.colorsUsed = U32(d, 32);
+    dib.width = static_cast<int32_t>(ReadLE32(d, 4));
+    dib.height = static_cast<int32_t>(ReadLE32(d, 8));
+    dib.bits = static_cast<int>(ReadLE16(d, 14));
+    dib.compression = ReadLE32(d, 16);
+    dib.colorsUsed = ReadLE32(d, 32);
     if (dib.headerSize >= 52) {
       dib.headerMasks = true;
-      for (int i = 0; i < 3; ++i) dib.masks[i] = U32(d, 40 + 4 * static_cast<size_t>(i));
-      if (dib.headerSize >= 56) dib.masks[3] = U32(d, 52);
+      for (int i = 0; i < 3; ++i) dib.masks[i] = ReadLE32(d, 40 + 4 * static_cast<size_t>(i));
+      if (dib.headerSize >= 56) dib.masks[3] = ReadLE32(d, 52);
     }
   } else {
     return BadBitmap("unsupported header version (" + std::to_string(dib.headerSize) + " bytes)");
@@ -107,7 +107,7 @@ bool LocateColorTable(std::span<const uint8_t> d, Dib& dib, size_t& tableOffset,
   if (!dib.headerMasks && (dib.compression == kBiBitfields || dib.compression == kBiAlphaBitfields)) {
     const size_t count = dib.compression == kBiAlphaBitfields ? 4 : 3;
     if (d.size() < tableOffset + 4 * count) return BadBitmap("the colour masks are cut short");
-    for (size_t i = 0; i < count; ++i) dib.masks[i] = U32(d, tableOffset + 4 * i);
+    for (size_t i = 0; i < count; ++i) dib.masks[i] = ReadLE32(d, tableOffset + 4 * i);
     tableOffset += 4 * count;
   }
   entries = 0;
@@ -176,7 +176,7 @@ bool DecodeRows(const Dib& dib, std::span<const uint8_t> table, size_t tableEntr
           break;
         case 32:
           if (masked) {
-            const uint32_t px = U32(data, static_cast<size_t>(row) * stride + 4 * static_cast<size_t>(x));
+            const uint32_t px = ReadLE32(data, static_cast<size_t>(row) * stride + 4 * static_cast<size_t>(x));
             d[0] = blue.Get(px);
             d[1] = green.Get(px);
             d[2] = red.Get(px);
@@ -260,7 +260,7 @@ bool DecodeBmp(std::span<const uint8_t> bytes, TXBitmap& out) {
   Dib dib;
   size_t tableOffset = 0, entries = 0;
   if (!ParseDibHeader(dibData, dib) || !LocateColorTable(dibData, dib, tableOffset, entries)) return false;
-  const size_t pixelOffset = U32(bytes, 10);
+  const size_t pixelOffset = ReadLE32(bytes, 10);
   if (pixelOffset < 14 || pixelOffset > bytes.size()) return BadBitmap("the pixel data lies outside the file");
   const std::span<const uint8_t> table = dibData.subspan(tableOffset);
   const std::span<const uint8_t> data = bytes.subspan(pixelOffset);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "imaging/codec_common.h"
 #include "imaging/codec_bmp.h"
 #include "imaging/codec_png.h"
 
@@ -12,8 +13,8 @@ namespace kelo {
 
 namespace {
 
-uint32_t U16(std::span<const uint8_t> d, size_t pos) { return uint32_t{d[pos]} | (uint32_t{d[pos + 1]} << 8); }
-uint32_t U32(std::span<const uint8_t> d, size_t pos) { return U16(d, pos) | (U16(d, pos + 2) << 16); }
+using codec::ReadLE16;
+using codec::ReadLE32;
 
 bool BadIcon(std::string_view why) { return Fail(ecRead, 0, "cannot decode the icon: " + std::string(why)); }
 
@@ -26,8 +27,8 @@ int64_t EntryColors(const TXIconEntry& e) {
 
 bool ReadIconDirectory(std::span<const uint8_t> bytes, std::vector<TXIconEntry>& entries) {
   entries.clear();
-  if (bytes.size() < 6 || U16(bytes, 0) != 0 || U16(bytes, 2) != 1) return BadIcon("the data is not an icon file");
-  const size_t count = U16(bytes, 4);
+  if (bytes.size() < 6 || ReadLE16(bytes, 0) != 0 || ReadLE16(bytes, 2) != 1) return BadIcon("the data is not an icon file");
+  const size_t count = ReadLE16(bytes, 4);
   if (count == 0) return BadIcon("the file holds no image");
   if ((bytes.size() - 6) / 16 < count) return BadIcon("the image directory is cut short");
   entries.reserve(count);
@@ -37,10 +38,10 @@ bool ReadIconDirectory(std::span<const uint8_t> bytes, std::vector<TXIconEntry>&
     e.width = bytes[p] == 0 ? 256 : bytes[p];
     e.height = bytes[p + 1] == 0 ? 256 : bytes[p + 1];
     e.colorCount = bytes[p + 2];
-    e.planes = static_cast<int>(U16(bytes, p + 4));
-    e.bitCount = static_cast<int>(U16(bytes, p + 6));
-    e.size = U32(bytes, p + 8);
-    e.offset = U32(bytes, p + 12);
+    e.planes = static_cast<int>(ReadLE16(bytes, p + 4));
+    e.bitCount = static_cast<int>(ReadLE16(bytes, p + 6));
+    e.size = ReadLE32(bytes, p + 8);
+    e.offset = ReadLE32(bytes, p + 12);
     if (e.size == 0 || e.offset > bytes.size() || e.size > bytes.size() - e.offset) {
       return BadIcon("image " + std::to_string(i + 1) + " of the directory lies outside the file");
     }

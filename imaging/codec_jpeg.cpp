@@ -12,6 +12,7 @@
 #include <jerror.h>
 
 #include "core/errors.h"
+#include "imaging/codec_common.h"
 
 // libjpeg reports errors through a callback that must not return. Ours longjmps
 // back to the function that armed the jump buffer. Those functions (the ones
@@ -163,15 +164,6 @@ struct Destination {
   JOCTET buffer[65536];
 };
 
-bool AppendBytes(std::vector<uint8_t>& out, const JOCTET* data, size_t count) noexcept {
-  try {
-    out.insert(out.end(), data, data + count);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 void InitDestination(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<Destination*>(cinfo->dest);
   dest->pub.next_output_byte = dest->buffer;
@@ -180,14 +172,14 @@ void InitDestination(j_compress_ptr cinfo) {
 
 boolean EmptyOutput(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<Destination*>(cinfo->dest);
-  if (!AppendBytes(*dest->out, dest->buffer, sizeof dest->buffer)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+  if (!codec::AppendBytes(*dest->out, dest->buffer, sizeof dest->buffer)) ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
   InitDestination(cinfo);
   return TRUE;
 }
 
 void TermDestination(j_compress_ptr cinfo) {
   auto* dest = reinterpret_cast<Destination*>(cinfo->dest);
-  if (!AppendBytes(*dest->out, dest->buffer, sizeof dest->buffer - dest->pub.free_in_buffer)) {
+  if (!codec::AppendBytes(*dest->out, dest->buffer, sizeof dest->buffer - dest->pub.free_in_buffer)) {
     ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
   }
 }

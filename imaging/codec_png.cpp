@@ -7,6 +7,7 @@
 #include <png.h>
 
 #include "core/errors.h"
+#include "imaging/codec_common.h"
 
 // libpng reports errors through a callback that must not return; ours longjmps
 // back to the function that armed png_jmpbuf. Those functions (Guarded...) hold
@@ -94,18 +95,9 @@ struct Writer {
   png_longjmp(png, 1);
 }
 
-bool AppendBytes(std::vector<uint8_t>& out, const uint8_t* data, size_t count) noexcept {
-  try {
-    out.insert(out.end(), data, data + count);
-    return true;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-}
-
 void WriteData(png_structp png, png_bytep data, size_t count) {
   auto* w = static_cast<Writer*>(png_get_io_ptr(png));
-  if (!AppendBytes(*w->out, data, count)) png_error(png, "out of memory");
+  if (!codec::AppendBytes(*w->out, data, count)) png_error(png, "out of memory");
 }
 
 void FlushData(png_structp) {}

@@ -100,4 +100,11 @@ bool ApplyOrientation(TXBitmap& bitmap, int orientation) {
   return true;
 }
 
+const TXBitmap* UprightPixels(const TXGraphic& graphic, TXBitmap& turned) {
+  const int orientation = graphic.ClassName() == kJpegClass ? JpegOrientation(graphic.LoadedBytes()) : 1;
+  if (orientation == 1) return &graphic.Pixels();
+  turned = graphic.Pixels();
+  return ApplyOrientation(turned, orientation) ? &turned : nullptr;
+}
+
 }  // namespace kelo

@@ -13,6 +13,7 @@
 #include <span>
 
 #include "imaging/bitmap.h"
+#include "imaging/graphic.h"
 
 namespace kelo {
 
@@ -24,5 +25,10 @@ int JpegOrientation(std::span<const uint8_t> bytes);
 // Turns or flips the bitmap as the orientation says (values outside 2..8 change
 // nothing). Fails only when memory for the turned copy cannot be had.
 bool ApplyOrientation(TXBitmap& bitmap, int orientation);
+
+// The graphic's pixels standing upright: its own bitmap unless it is a JPEG whose
+// camera recorded a turn, then `turned`, filled here. Null only when memory for
+// the turned copy cannot be had.
+const TXBitmap* UprightPixels(const TXGraphic& graphic, TXBitmap& turned);
 
 }  // namespace kelo

@@ -19,14 +19,11 @@ bool ImportPictureFile(const std::string& path, const TXImportOptions& options, 
     return true;
   }
 
-  // Turn the picture upright first (a copy only when the camera recorded a turn).
-  TXBitmap upright;
-  const int orientation = graphic.ClassName() == kJpegClass ? JpegOrientation(graphic.LoadedBytes()) : 1;
-  if (orientation != 1) {
-    upright = graphic.Pixels();
-    if (!ApplyOrientation(upright, orientation)) return false;
-  }
-  const TXPictureRef source{orientation != 1 ? upright : graphic.Pixels(), graphic.Transparent()};
+  // Turn the picture upright first.
+  TXBitmap turned;
+  const TXBitmap* upright = UprightPixels(graphic, turned);
+  if (!upright) return false;
+  const TXPictureRef source{*upright, graphic.Transparent()};
 
   TXBitmap bitmap(pf32bit);
   TXPlaceOptions place;

@@ -20,15 +20,13 @@
 #include "imaging/codec_png.h"
 #include "imaging/graphic.h"
 #include "imaging/orientation.h"
+#include "imaging/tests/test_pictures.h"
 
 namespace kelo {
 namespace {
 
-std::vector<uint8_t> Fixture(const std::string& name) {
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(ReadFile(std::string(KELO_TEST_DATA_DIR) + "/" + name, bytes)) << name;
-  return bytes;
-}
+using test::FirstQuantizer;
+using test::Fixture;
 
 constexpr TXColor kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 
@@ -184,14 +182,6 @@ TXBitmap Gradient(int w, int h, uint8_t alpha = 255) {
     }
   }
   return b;
-}
-
-// The first entry of the first quantisation table: 6 at quality 80, 2 at 95.
-int FirstQuantizer(const std::vector<uint8_t>& jpeg) {
-  for (size_t i = 2; i + 5 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDB) return jpeg[i + 5];
-  }
-  return -1;
 }
 
 TEST(Codecs, RoundTrips) {

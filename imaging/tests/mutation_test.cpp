@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "core/stream.h"
 #include "imaging/graphic.h"
+#include "imaging/tests/test_pictures.h"
 
 namespace kelo {
 namespace {
@@ -32,8 +32,7 @@ TEST(Mutation, DamagedFixturesLoadOrFailCleanly) {
   };
   std::mt19937 random(20240611);
   for (const auto& [file, kind, from] : fixtures) {
-    std::vector<uint8_t> original;
-    ASSERT_TRUE(ReadFile(std::string(KELO_TEST_DATA_DIR) + "/" + file, original));
+    const std::vector<uint8_t> original = test::Fixture(file);
     for (int round = 0; round < 300; ++round) {
       std::vector<uint8_t> bytes = original;
       const int changes = 1 + static_cast<int>(random() % 4);

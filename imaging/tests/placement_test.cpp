@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/stream.h"
 #include "imaging/bitmap.h"
 #include "imaging/filter_kernel.h"
 #include "imaging/placement.h"
+#include "imaging/tests/test_pictures.h"
 
 namespace kelo {
 namespace {
@@ -197,8 +197,7 @@ TEST(Placement, TransparentPicturesShowWhatIsBehind) {
 }
 
 TEST(Placement, IconsDrawTheirBestImage) {
-  std::vector<uint8_t> ico;  // 16 red, 32 green, 48 blue (bitmaps), 256 white (PNG)
-  ASSERT_TRUE(ReadFile(std::string(KELO_TEST_DATA_DIR) + "/sizes.ico", ico));
+  std::vector<uint8_t> ico = test::Fixture("sizes.ico");  // 16 red, 32 green, 48 blue (bitmaps), 256 white (PNG)
   TXBitmap canvas(pf32bit);
   canvas.SetSize(100, 60);
   canvas.Fill(0x444444);

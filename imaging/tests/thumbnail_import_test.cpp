@@ -13,12 +13,14 @@
 #include "imaging/codec_png.h"
 #include "imaging/graphic.h"
 #include "imaging/picture_import.h"
+#include "imaging/tests/test_pictures.h"
 #include "imaging/thumbnail.h"
 
 namespace kelo {
 namespace {
 
 namespace fs = std::filesystem;
+using test::FirstQuantizer;
 
 class PictureFiles : public ::testing::Test {
  protected:
@@ -71,14 +73,6 @@ std::vector<uint8_t> Jpeg(const TXBitmap& b) {
   std::vector<uint8_t> bytes;
   EXPECT_TRUE(EncodeJpeg(b, 90, bytes));
   return bytes;
-}
-
-// The first entry of the first quantisation table: 8 at the default 75, 6 at 80, 2 at 95.
-int FirstQuantizer(const std::vector<uint8_t>& jpeg) {
-  for (size_t i = 2; i + 5 < jpeg.size(); ++i) {
-    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDB) return jpeg[i + 5];
-  }
-  return -1;
 }
 
 TXBitmap Decoded(const TXEncodedPicture& p) {
