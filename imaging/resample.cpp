@@ -29,9 +29,8 @@ namespace {
 #define KELO_INLINE inline __attribute__((always_inline))
 
 // Blue, green, red and the fourth byte of a pixel are accumulated side by side,
-// each lane in table order: one pixel in a Float4, the same pixel of two rows in
-// a Float8 (one AVX2 register).
-using Float4 = float __attribute__((vector_size(16)));
+// each lane in table order; a Float8 (one AVX2 register) holds the same pixel of
+// two rows.
 using Float8 = float __attribute__((vector_size(32)));
 
 // acc += w x p[0..7]. (Vectors wider than the base ABI's stay out of signatures.)
@@ -48,7 +47,7 @@ KELO_INLINE void MulAdd8(Float8& acc, float w, const float* p) {
 constexpr float kRoundMagic = 12582912.0f;
 
 KELO_INLINE uint8_t ToByte(float v) {
-  v = v > 0.0f ? v : 0.0f;  // written as the processor's max and min
+  v = v > 0.0f ? v : 0.0f;
   v = v < 255.0f ? v : 255.0f;
   v += kRoundMagic;
   uint32_t bits;
@@ -143,8 +142,8 @@ KELO_INLINE void HorizontalRows(const TXBitmap& src, const TXPixWeightMap& table
 }
 
 template <bool kFilterFourth>
-KELO_INLINE void VerticalRows(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin, int rowEnd,
-                  float* acc) {
+KELO_INLINE void VerticalRows(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin,
+                              int rowEnd, float* acc) {
   const int values = in.Columns() * 4;
   for (int y = rowBegin; y < rowEnd; ++y) {
     const TXPixWeight* tap = table.TapData(y);
@@ -208,14 +207,6 @@ void VerticalPass(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& ds
 
 bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel& kernel, TXFourthByte fourth,
               TXBitmap& dst, TXWeightTableCache& cache) {
-  if (width <= 0 || height <= 0 || srcIn.Empty()) {
-    dst = TXBitmap(pf32bit);
-    return true;
-  }
-  if (!CheckPictureSize(width, height, "resampled picture")) {
-    dst = TXBitmap(pf32bit);
-    return false;
-  }
   // The passes read 32-bit rows; a 24-bit source (or one that is also the
   // target) is worked on as a copy.
   TXBitmap converted;
@@ -223,24 +214,21 @@ bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel
   if (srcIn.Format() != pf32bit || &srcIn == &dst) {
     converted = srcIn;
     converted.SetFormat(pf32bit);
-    if (converted.Format() != pf32bit) return Fail(ecRead, 0, "not enough memory to resample the picture");
     srcp = &converted;
   }
   const TXBitmap& src = *srcp;
+  dst = TXBitmap(pf32bit);
+  if (width <= 0 || height <= 0 || src.Empty()) return true;
+  if (src.Format() != pf32bit) return Fail(ecRead, 0, "not enough memory to resample the picture");
+  if (!CheckPictureSize(width, height, "resampled picture")) return false;
   if (src.Width() <= 3 || src.Height() <= 3 || width <= 3 || height <= 3) {
     return StretchFallback(src, width, height, dst);
   }
+  if (!CheckPictureSize(width, src.Height(), "intermediate picture")) return false;
 
   const auto hTable = cache.Get(width, src.Width(), kernel);
   const auto vTable = cache.Get(height, src.Height(), kernel);
-  if (!hTable || !vTable) {
-    dst = TXBitmap(pf32bit);
-    return false;
-  }
-  if (!CheckPictureSize(width, src.Height(), "intermediate picture")) {
-    dst = TXBitmap(pf32bit);
-    return false;
-  }
+  if (!hTable || !vTable) return false;
 
   const int parts = ParallelWidth();
   TXRGBAMap inter;
@@ -253,7 +241,6 @@ bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel
     return Fail(ecRead, 0, "not enough memory to resample the picture");
   }
   if (!inter.SetSize(width, src.Height()) || !out.SetSize(width, height)) {
-    dst = TXBitmap(pf32bit);
     return Fail(ecRead, 0, "not enough memory to resample the picture");
   }
 
