@@ -5,6 +5,7 @@
 #include "persist/localized.h"
 #include "persist/object_list.h"
 #include "persist/persistent.h"
+#include "persist/stream_filer_groups.h"
 #include "persist/string_list.h"
 
 namespace kelo {
@@ -34,6 +35,7 @@ void RegisterPersistClasses(TXClassRegistry& registry) {
   registry.Register<TXLocaleIDStringList>();
   registry.Register<TXComponent>();
   registry.Register<TXObjectComponent>();
+  RegisterStreamFilerClasses(registry);
 }
 
 }  // namespace kelo

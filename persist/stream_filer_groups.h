@@ -163,7 +163,7 @@ class TXRLStreamFiler : public TXRStreamFiler {
   TXRLStreamFilerGroup& AddDescriptorGroup(TXL& descriptor);
 };
 
-// Registers the classes of the stream filer that files name.
+// Registers the classes of the stream filer that files name (RegisterPersistClasses calls it).
 void RegisterStreamFilerClasses(TXClassRegistry& registry);
 
 }  // namespace kelo
