@@ -1,12 +1,15 @@
-// Thousands of damaged containers fed to the reader. Built with AddressSanitizer
-// and UndefinedBehaviorSanitizer (see persist/CMakeLists.txt) and run with an
-// allocation ceiling: any crash, overflow, leak, oversized allocation or hang
-// fails the test. Besides surviving, the reader must keep its contract: a failed
-// open records 41, 42, 44 or 46; a successful one nothing or 47; whatever opens
-// can be copied, and the copy opens again.
+// Thousands of damaged containers fed to the reader and to the stream filer.
+// Built with AddressSanitizer and UndefinedBehaviorSanitizer (see
+// persist/CMakeLists.txt) and run with an allocation ceiling: any crash,
+// overflow, leak, oversized allocation or hang fails the test. Besides
+// surviving, the reader must keep its contract: a failed open records 41, 42,
+// 44 or 46; a successful one nothing or 47; whatever opens can be copied, and
+// the copy opens again. The filer gets containers whose records are sound but
+// one of whose entries (a text, a data index, a name, data) is damaged.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -17,7 +20,10 @@
 #include "core/errors.h"
 #include "persist/container_format.h"
 #include "persist/container_stream.h"
+#include "persist/object_text.h"
+#include "persist/persist_classes.h"
 #include "persist/tests/container_fixture.h"
+#include "persist/tests/stream_filer_fixture.h"
 
 namespace kelo {
 namespace {
@@ -56,6 +62,35 @@ std::vector<Seed> seeds() {
 class Mutator {
  public:
   explicit Mutator(uint32_t seed) : m_rng(seed) {}
+
+  // A damaged entry: bytes flipped or cut, a slice repeated, or a number made hostile.
+  std::vector<uint8_t> MutateEntry(std::vector<uint8_t> b) {
+    if (b.empty()) return {uint8_t(pick(256))};
+    switch (pick(4)) {
+      case 0:
+        for (int n = 1 + pick(4); n > 0; --n) b[pick(b.size())] = uint8_t(pick(256));
+        break;
+      case 1: b.resize(pick(b.size())); break;
+      case 2: {
+        const size_t from = pick(b.size()), length = std::min<size_t>(b.size() - from, 1 + pick(64));
+        std::vector<uint8_t> slice(b.begin() + ptrdiff_t(from), b.begin() + ptrdiff_t(from + length));
+        b.insert(b.begin() + ptrdiff_t(pick(b.size())), slice.begin(), slice.end());
+        break;
+      }
+      default: {
+        // The first digit run from a random place on becomes a hostile number.
+        static const char* const kNumbers[] = {"-1", "0", "65535", "2147483647", "99999999999999999999", "-2147483648"};
+        size_t at = pick(b.size());
+        while (at < b.size() && !isdigit(b[at])) ++at;
+        size_t end = at;
+        while (end < b.size() && isdigit(b[end])) ++end;
+        const std::string number = kNumbers[pick(6)];
+        b.erase(b.begin() + ptrdiff_t(at), b.begin() + ptrdiff_t(end));
+        b.insert(b.begin() + ptrdiff_t(at), number.begin(), number.end());
+      }
+    }
+    return b;
+  }
 
   std::vector<uint8_t> Mutate(const Seed& seed) {
     std::vector<uint8_t> b = seed.bytes;
@@ -157,6 +192,68 @@ TEST(ContainerFuzz, DamagedContainersAreRefusedOrReadSafely) {
   // Enough cases get through the checks to exercise the item reads.
   EXPECT_GT(opened, 500);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(60));
+}
+
+// The container `bytes` rewritten record by record with one entry damaged; every
+// record and CRC of the result is sound.
+std::vector<uint8_t> withDamagedEntry(const std::vector<uint8_t>& bytes, Mutator& mutator, uint32_t pick) {
+  TXMemoryStream in(bytes), out;
+  TXQStream source, target;
+  if (!source.OpenStream(ofReadable, in) || !target.OpenStream(ofCreate | ofWritable, out)) return {};
+  target.SetSignature(source.Signature());
+  size_t entries = 0;
+  for (size_t g = 0; g < source.Groups().Count(); ++g)
+    for (const TXRHeaderObject& t : source.Groups()[g].tables) entries += t.Count();
+  const size_t damaged = entries ? pick % entries : 0;
+  size_t n = 0;
+  for (size_t g = 0; g < source.Groups().Count(); ++g) {
+    const TXRGroupObject& group = source.Groups()[g];
+    target.AddGroup(group.name);
+    for (size_t ti = 0; ti < group.tables.size(); ++ti) {
+      const TXRHeaderObject& t = group.tables[ti];
+      target.BeginItemTable(group.name, t.kind, t.Count());
+      for (size_t e = 0; e < t.Count(); ++e, ++n) {
+        TXMemoryStream item;
+        source.ReadItem(group.name, ti, e, item);
+        std::vector<uint8_t> entry = item.TakeBytes();
+        if (n == damaged) entry = mutator.MutateEntry(std::move(entry));
+        target.WriteItem(t.entries[e].id, entry);
+      }
+      target.EndItemTable();
+    }
+  }
+  target.Close();
+  return out.TakeBytes();
+}
+
+TEST(ContainerFuzz, TheFilerSurvivesDamagedEntries) {
+  RegisterPersistClasses(ClassRegistry());
+  testing::RegisterAlbumClasses(ClassRegistry());
+  std::vector<std::vector<uint8_t>> seeds;
+  for (bool formText : {false, true}) {
+    testing::TXAlbum album;
+    album.m_title = "Summer";
+    album.Add("beach", 5, "beach picture bytes", "beach thumbnail");
+    album.Add("hills", 3, "hills picture bytes", "");
+    TXScopedObjectTextHooks hooks(formText ? FormObjectTextHooks() : XmlObjectTextHooks());
+    TXMemoryStream out;
+    ASSERT_TRUE(TXFiler::SaveObjectToStream(out, FilerClass<testing::TXAlbumFiler>(), album));
+    seeds.push_back(out.TakeBytes());
+  }
+  const std::set<int32_t> codes{ecNone, ecChecksum, ecDescriptor, ecRead, ecNoEndRecord};
+  Mutator mutator(77);
+  std::mt19937 rng(78);
+  for (int i = 0; i < 1500; ++i) {
+    TXMemoryStream in(withDamagedEntry(seeds[static_cast<size_t>(i) % seeds.size()], mutator, rng()));
+    testing::TXAlbum album;
+    testing::TXAlbumFiler filer;
+    filer.Setup(&album, 0, {});
+    filer.Album().NameFilter() = i % 5 == 0 ? std::vector<std::string>{"beach"} : std::vector<std::string>{};
+    EXPECT_TRUE(filer.LoadFromStream(in)) << "case " << i << ": " << errors::LastText();
+    EXPECT_TRUE(codes.count(errors::LastCode())) << "case " << i << ": " << errors::LastCode() << " "
+                                                 << errors::LastText();
+    EXPECT_LE(album.m_pics->Count(), 2) << "case " << i;
+  }
 }
 
 }  // namespace
