@@ -15,20 +15,18 @@
 #include <string_view>
 #include <vector>
 
+#include "persist/color_constants.h"
+
 namespace kelo {
 
-// Colours are 32-bit values with red in the low byte: 0x00BBGGRR.
-using TXColor = uint32_t;
-inline constexpr TXColor clNone = 0x1FFFFFFF;
+// Colours (TXColor) are 32-bit values with red in the low byte: 0x00BBGGRR.
 inline constexpr TXColor clWhite = 0xFFFFFF;
 inline constexpr TXColor clBlack = 0x000000;
 
 constexpr uint8_t ColorRed(TXColor c) { return static_cast<uint8_t>(c); }
 constexpr uint8_t ColorGreen(TXColor c) { return static_cast<uint8_t>(c >> 8); }
 constexpr uint8_t ColorBlue(TXColor c) { return static_cast<uint8_t>(c >> 16); }
-constexpr TXColor RGBColor(uint8_t r, uint8_t g, uint8_t b) {
-  return TXColor{r} | (TXColor{g} << 8) | (TXColor{b} << 16);
-}
+constexpr TXColor RGBColor(uint8_t r, uint8_t g, uint8_t b) { return TXColor{r} | (TXColor{g} << 8) | (TXColor{b} << 16); }
 
 struct TXSize {
   int width = 0;

@@ -99,7 +99,7 @@ TEST_F(ImagingCommands, ResizeToPngKeepsTransparency) {
   EXPECT_TRUE(out.Graphic()->Transparent());
   EXPECT_EQ(out.Graphic()->Pixels().Pixel(2, 10)[3], 0);
   EXPECT_EQ(out.Graphic()->Pixels().Pixel(27, 10)[3], 255);
-  EXPECT_EQ(out.Graphic()->Pixels().ColorAt(27, 10), 0x0000FFu);
+  EXPECT_EQ(out.Graphic()->Pixels().ColorAt(27, 10), 0x0000FF);
 
   // As a JPEG the transparent half turns white.
   ASSERT_EQ(Run({"resize", Path("logo.png"), Path("small.jpg"), "--size", "30x20", "--quality", "95"}), 0);

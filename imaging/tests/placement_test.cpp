@@ -180,8 +180,8 @@ TEST(Placement, TransparentPicturesShowWhatIsBehind) {
   canvas.SetSize(20, 10);
   canvas.Fill(0x444444);
   ASSERT_TRUE(DrawPicture(canvas, canvas.Bounds(), {picture, true}, &ImportKernel(), canvas.Bounds()));
-  EXPECT_EQ(canvas.ColorAt(2, 5), 0x444444u);
-  EXPECT_EQ(canvas.ColorAt(17, 5), 0x0000FFu);
+  EXPECT_EQ(canvas.ColorAt(2, 5), 0x444444);
+  EXPECT_EQ(canvas.ColorAt(17, 5), 0x0000FF);
 
   // A clear brush keeps the canvas; a transparent canvas receives the picture as it is.
   TXBitmap clear(pf32bit);
@@ -191,7 +191,7 @@ TEST(Placement, TransparentPicturesShowWhatIsBehind) {
   for (int x : {0, 19, 20, 39}) {
     EXPECT_EQ(clear.Pixel(x, 3)[3], picture.Pixel(x, 3)[3]) << x;
     if (x >= 20) {
-      EXPECT_EQ(clear.ColorAt(x, 3), 0x0000FFu) << x;
+      EXPECT_EQ(clear.ColorAt(x, 3), 0x0000FF) << x;
     }
   }
 }
@@ -205,11 +205,11 @@ TEST(Placement, IconsDrawTheirBestImage) {
   ASSERT_TRUE(DrawIcon(canvas, TXRect::FromSize(20, 0, 48, 48), ico, canvas.Bounds()));
   // For 30 x 30 the larger 32 never displaces the smaller 16, which is scaled up.
   ASSERT_TRUE(DrawIcon(canvas, TXRect::FromSize(70, 0, 30, 30), ico, canvas.Bounds()));
-  EXPECT_EQ(canvas.ColorAt(8, 8), 0x0000FFu);
-  EXPECT_EQ(canvas.ColorAt(44, 24), 0xFF0000u);
-  EXPECT_EQ(canvas.ColorAt(85, 15), 0x0000FFu);
-  EXPECT_EQ(canvas.ColorAt(99, 29), 0x0000FFu);
-  EXPECT_EQ(canvas.ColorAt(8, 40), 0x444444u);
+  EXPECT_EQ(canvas.ColorAt(8, 8), 0x0000FF);
+  EXPECT_EQ(canvas.ColorAt(44, 24), 0xFF0000);
+  EXPECT_EQ(canvas.ColorAt(85, 15), 0x0000FF);
+  EXPECT_EQ(canvas.ColorAt(99, 29), 0x0000FF);
+  EXPECT_EQ(canvas.ColorAt(8, 40), 0x444444);
   ico.resize(30);
   EXPECT_FALSE(DrawIcon(canvas, TXRect::FromSize(0, 0, 16, 16), ico, canvas.Bounds()));
 }
