@@ -115,6 +115,39 @@ void BM_ZlibInflate(benchmark::State& state) {
   report(state);
 }
 
+// The whole round trip: what a user waits for when a package is written and read back.
+void BM_ContainerWriteRead(benchmark::State& state) {
+  items();
+  TXMemoryStream file, item;
+  for (auto _ : state) {
+    writeContainer(file);
+    TXQStream c;
+    c.OpenStream(ofReadable, file);
+    for (size_t i = 0; i < kItems; ++i) {
+      item.SetSize(0);
+      if (!c.ReadItem("Images", i, 0, item)) state.SkipWithError("item not read");
+    }
+  }
+  report(state);
+}
+
+void BM_ZlibDeflateInflate(benchmark::State& state) {
+  items();
+  std::vector<std::vector<uint8_t>> packed(kItems, std::vector<uint8_t>(compressBound(kItemSize)));
+  std::vector<uint8_t> back(kItemSize);
+  for (auto _ : state) {
+    for (size_t i = 0; i < kItems; ++i) {
+      uLongf n = packed[i].size();
+      compress2(packed[i].data(), &n, items()[i].data(), kItemSize, ZlibLevel(zcDefault));
+      uLongf m = back.size();
+      if (uncompress(back.data(), &m, packed[i].data(), n) != Z_OK) state.SkipWithError("inflate failed");
+    }
+  }
+  report(state);
+}
+
+BENCHMARK(BM_ContainerWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ZlibDeflateInflate)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ContainerWrite)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ZlibDeflate)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ContainerRead)->Unit(benchmark::kMillisecond)->MinTime(2);
