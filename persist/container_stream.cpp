@@ -295,16 +295,14 @@ bool TXRStream::ReadItem(std::string_view groupName, size_t table, size_t entry,
 }
 
 bool TXRStream::ReadStringItem(std::string_view groupName, size_t table, size_t entry, std::string& text) {
-  TXMemoryStream bytes;
-  if (!ReadItem(groupName, table, entry, bytes)) return false;
-  text = AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.Bytes().data()), bytes.Bytes().size()));
-  return true;
+  return ReadStringItem(groupName, table, entry, 0, text);
 }
 
 bool TXRStream::ReadStringItem(std::string_view groupName, size_t table, size_t entry, int32_t expectedId,
                                std::string& text) {
   TXMemoryStream bytes;
-  if (!ReadItem(groupName, table, entry, expectedId, bytes)) return false;
+  if (!(expectedId ? ReadItem(groupName, table, entry, expectedId, bytes) : ReadItem(groupName, table, entry, bytes)))
+    return false;
   text = AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.Bytes().data()), bytes.Bytes().size()));
   return true;
 }

@@ -216,6 +216,7 @@ class TXRStream {
   // with `expectedId`, when the entry's |id| is not expectedId.
   bool ReadItem(std::string_view groupName, size_t table, size_t entry, TXStream& target);
   bool ReadItem(std::string_view groupName, size_t table, size_t entry, int32_t expectedId, TXStream& target);
+  // A string item, decoded from Windows-1252; an expectedId of 0 takes any id.
   bool ReadStringItem(std::string_view groupName, size_t table, size_t entry, std::string& text);
   bool ReadStringItem(std::string_view groupName, size_t table, size_t entry, int32_t expectedId, std::string& text);
   // The entry count of the table ReadItem read last.

@@ -7,6 +7,17 @@
 
 namespace kelo {
 
+namespace {
+
+// The zlib streams only move forward: a seek may only ask where they are.
+int64_t positionQuery(int64_t position, int64_t offset, SeekOrigin origin) {
+  const bool query = offset == 0 ? origin != SeekOrigin::Begin || position == 0
+                                 : origin == SeekOrigin::Begin && offset == position;
+  return query ? position : -1;
+}
+
+}  // namespace
+
 // --- TXZCompressionStream ---
 
 TXZCompressionStream::TXZCompressionStream(TXStream& target, TXZCompressionLevel level)
@@ -61,10 +72,7 @@ bool TXZCompressionStream::Finish() {
 }
 
 int64_t TXZCompressionStream::Seek(int64_t offset, SeekOrigin origin) {
-  const auto position = static_cast<int64_t>(m_deflater.BytesIn());
-  const bool query = offset == 0 ? origin != SeekOrigin::Begin || position == 0
-                                 : origin == SeekOrigin::Begin && offset == position;
-  return query ? position : -1;
+  return positionQuery(static_cast<int64_t>(m_deflater.BytesIn()), offset, origin);
 }
 
 // --- TXZDecompressionStream ---
@@ -111,10 +119,7 @@ std::string TXZDecompressionStream::FailureText() const {
 }
 
 int64_t TXZDecompressionStream::Seek(int64_t offset, SeekOrigin origin) {
-  const auto position = static_cast<int64_t>(m_inflater.BytesOut());
-  const bool query = offset == 0 ? origin != SeekOrigin::Begin || position == 0
-                                 : origin == SeekOrigin::Begin && offset == position;
-  return query ? position : -1;
+  return positionQuery(static_cast<int64_t>(m_inflater.BytesOut()), offset, origin);
 }
 
 }  // namespace kelo
