@@ -120,11 +120,15 @@ class TXUIAppCollection : public TXOwnedCollection {
   TXUIAppItem& Add() { return static_cast<TXUIAppItem&>(*TXOwnedCollection::Add()); }
 };
 
-class TXCustomUI : public TXLocalizedPersistent {
+class TXCustomUI : public TXLocalizedPersistent, public IXDataStorable {
   KELO_PERSISTENT(TXCustomUI)
  public:
   TXCustomUI();
   ~TXCustomUI() override;
+
+  // Whether the script's text carries the banner picture's bytes (a filer that
+  // stores them beside the text clears it).
+  void SetEmbedData(bool embed) override;
 
   TXUIDesignObject& Design() const { return *m_design; }
   TXUIAppCollection& AppItems() const { return *m_appItems; }
@@ -334,5 +338,8 @@ class TXInstallData : public TXPersistent {
   std::unique_ptr<TXInstall> m_install;
   std::unique_ptr<TXStreamCollection> m_languages;
 };
+
+// Registers the install script's classes (called by RegisterPackageClasses).
+void RegisterInstallClasses(TXClassRegistry& registry);
 
 }  // namespace kelo
