@@ -3,6 +3,7 @@
 #include "package/adv_data.h"
 #include "package/adv_part_data.h"
 #include "package/foto_pack.h"
+#include "package/install_script.h"
 
 namespace kelo {
 
@@ -36,6 +37,8 @@ void RegisterPackageClasses(TXClassRegistry& registry) {
   registry.Register<TXFotoPack>();
   registry.Register<TXFotoSaverPack>();
   registry.Register<TXPrjFotoPack>();
+  // The install script
+  RegisterInstallClasses(registry);
 }
 
 }  // namespace kelo
