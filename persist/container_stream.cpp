@@ -616,7 +616,7 @@ bool TXQStream::DoCopyTo(TXStream& target) {
   // before the first record).
   const int64_t targetBase = target.Position();
   uint8_t prefix[kPrefixSize] = {};
-  const int64_t available = std::min<int64_t>(kPrefixSize, m_stream->Size() - m_base);
+  const int64_t available = std::clamp<int64_t>(m_stream->Size() - m_base, 0, kPrefixSize);
   if (targetBase < 0 || !ReadAt(0, {prefix, static_cast<size_t>(available)}) ||
       !target.WriteExact(prefix, sizeof prefix))
     return Fail(ecWrite, 0, "cannot copy the container header");
