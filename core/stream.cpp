@@ -49,7 +49,7 @@ int64_t TXStream::CopyFrom(TXStream& source, int64_t count) {
 // --- TXMemoryStream ---
 
 size_t TXMemoryStream::Read(void* buffer, size_t count) {
-  if (m_pos >= m_data.size()) return 0;
+  if (count == 0 || m_pos >= m_data.size()) return 0;
   size_t n = std::min(count, m_data.size() - m_pos);
   std::memcpy(buffer, m_data.data() + m_pos, n);
   m_pos += n;
@@ -91,7 +91,7 @@ void TXMemoryStream::Clear() {
 // --- TXSpanStream ---
 
 size_t TXSpanStream::Read(void* buffer, size_t count) {
-  if (m_pos >= m_data.size()) return 0;
+  if (count == 0 || m_pos >= m_data.size()) return 0;
   size_t n = std::min(count, m_data.size() - m_pos);
   std::memcpy(buffer, m_data.data() + m_pos, n);
   m_pos += n;
