@@ -97,6 +97,13 @@ class TXAdvDataFilerGroup : public TXRStreamFilerGroup {
  public:
   TXAdvDataFilerGroup() { SetName("Data"); }
 
+  // What the file holds replaces everything: nothing of the old data stays
+  // behind where the file leaves a value at its default.
+  bool BeforeReadObject() override {
+    Object()->Clear();
+    return true;
+  }
+
   bool SaveGroup(TXRStream& container, TXProgress* progress) override {
     auto& adv = static_cast<TXAdvData&>(*Object());
     TXBillboardCollection& billboards = adv.Billboards();

@@ -250,10 +250,6 @@ TXFotoTransitions::~TXFotoTransitions() = default;
 
 TXTransitionCollection& TXFotoTransitions::Transitions() const { return m_transitions->Transitions(); }
 
-void TXFotoTransitions::SetTransitions(const TXTransitionCollection& source) {
-  m_transitions->Transitions().Assign(source);
-}
-
 TXImageCollection& TXFotoTransitions::Images() const { return m_transitions->Images(); }
 
 bool TXFotoTransitions::AssignFrom(const TXPersistent& source) {

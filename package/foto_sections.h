@@ -186,11 +186,8 @@ class TXFotoTransitions : public TXLocalizedPersistent {
   TXFotoTransitions();
   ~TXFotoTransitions() override;
 
-  TXTransitions& Owned() const { return *m_transitions; }
-  // The published Transitions: reading gives the owned collection, writing
-  // assigns into it.
+  // The published Transitions: the owned collection, read and written in place.
   TXTransitionCollection& Transitions() const;
-  void SetTransitions(const TXTransitionCollection& source);
   // The pictures the transitions use (the "Transitions" group's items).
   TXImageCollection& Images() const;
 

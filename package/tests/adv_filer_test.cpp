@@ -121,10 +121,12 @@ TEST_F(AdvFiler, ReadsBackBillboardsAdvertsAndPartData) {
   TXMemoryStream file;
   ASSERT_TRUE(SaveAdvData(adv, file));
 
-  TXAdvData back;
+  TXAdvData back;  // what the file holds replaces what was there
   back.AddBillboard("old", false);
+  back.Ping().m_start = 3;
   file.SetPosition(0);
   ASSERT_TRUE(LoadAdvData(back, file)) << errors::LastText();
+  EXPECT_EQ(back.Ping().m_start, 0);
   ASSERT_EQ(back.Billboards().Count(), 3);
   EXPECT_EQ(back.Billboards().Item(0).Name(), "Desktop1");
   EXPECT_EQ(back.Billboards().Item(1).Name(), "Desktop2");
