@@ -17,6 +17,12 @@ void CopyIf(const TXPersistent& source, F copy) {
   if (auto* s = dynamic_cast<const C*>(&source)) copy(*s);
 }
 
+// A script folder or key and a name in it, with one "\" between them.
+std::string JoinScriptPath(const std::string& folder, const std::string& name) {
+  if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + name;
+  return folder + "\\" + name;
+}
+
 }  // namespace
 
 // --- TXUICustomItem
@@ -322,10 +328,7 @@ const TXClassInfo& TXUICustomFilesItem::StaticClass() {
 void TXUICustomFilesItem::ExpandPaths() { m_folderName = Expand(m_folderName); }
 
 std::string TXUICustomFilesItem::DisplayText() const {
-  if (m_filter.empty()) return m_folderName;
-  if (m_folderName.empty() || m_folderName.back() == '\\' || m_folderName.back() == '/')
-    return m_folderName + m_filter;
-  return m_folderName + "\\" + m_filter;
+  return m_filter.empty() ? m_folderName : JoinScriptPath(m_folderName, m_filter);
 }
 
 bool TXUICustomFilesItem::AssignFrom(const TXPersistent& source) {
@@ -625,10 +628,7 @@ const TXClassInfo& TXUICustomRegValItem::StaticClass() {
   return info;
 }
 
-std::string TXUICustomRegValItem::DisplayText() const {
-  if (m_keyName.empty() || m_keyName.back() == '\\') return m_keyName + m_valueName;
-  return m_keyName + "\\" + m_valueName;
-}
+std::string TXUICustomRegValItem::DisplayText() const { return JoinScriptPath(m_keyName, m_valueName); }
 
 bool TXUICustomRegValItem::AssignFrom(const TXPersistent& source) {
   if (!TXUICustomRegItem::AssignFrom(source)) return false;
@@ -883,10 +883,7 @@ const TXClassInfo& TXUIRegSearchVersionItem::StaticClass() {
   return info;
 }
 
-std::string TXUIRegSearchVersionItem::DisplayText() const {
-  if (m_keyName.empty() || m_keyName.back() == '\\') return m_keyName + m_valueName;
-  return m_keyName + "\\" + m_valueName;
-}
+std::string TXUIRegSearchVersionItem::DisplayText() const { return JoinScriptPath(m_keyName, m_valueName); }
 
 bool TXUIRegSearchVersionItem::AssignFrom(const TXPersistent& source) {
   if (!TXUICustomSearchVersionItem::AssignFrom(source)) return false;
