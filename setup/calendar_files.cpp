@@ -205,6 +205,54 @@ void TXQuickNotes::Clear() {
   m_notes->Clear();
 }
 
+// --- the files of the tables of contents and notes
+
+namespace {
+
+template <class F>
+bool WriteContainer(TXPersistent& root, std::vector<uint8_t>& bytes) {
+  TXMemoryStream stream;
+  errors::Clear();
+  if (!TXFiler::SaveObjectToStream(stream, FilerClass<F>(), root) || errors::LastCode() != ecNone) return false;
+  bytes = stream.TakeBytes();
+  return true;
+}
+
+template <class F>
+bool ReadContainer(TXStream& stream, TXPersistent& root) {
+  errors::Clear();
+  // The filer reads on past a group that fails; a file of the calendar counts
+  // only when it was read whole.
+  return TXFiler::LoadObjectFromStream(stream, FilerClass<F>(), root) &&
+         (errors::LastCode() == ecNone || errors::LastCode() == ecSkipped);
+}
+
+}  // namespace
+
+TXTocFiler::TXTocFiler() { SetSignature({{250, 250, 0, 0, 0}, "TocItem"}); }
+
+void TXTocFiler::Setup(TXPersistent* root, int selector, const TXOptionSet& options) {
+  TXRStreamFiler::Setup(root, selector, options);
+  if (auto* toc = dynamic_cast<TXTocData*>(root)) Groups().Add<TXRStreamFilerGroup>(toc, &toc->Items(), nullptr, "Data");
+}
+
+TXQuickNotesFiler::TXQuickNotesFiler() { SetSignature({{3000, 0, 0, 0, 0}, "QuickNote"}); }
+
+void TXQuickNotesFiler::Setup(TXPersistent* root, int selector, const TXOptionSet& options) {
+  TXRStreamFiler::Setup(root, selector, options);
+  if (auto* notes = dynamic_cast<TXQuickNotes*>(root))
+    Groups().Add<TXRStreamFilerGroup>(notes, &notes->Notes(), nullptr, "Data");
+}
+
+bool WriteTocFile(TXTocData& toc, std::vector<uint8_t>& bytes) { return WriteContainer<TXTocFiler>(toc, bytes); }
+bool ReadTocFile(TXStream& stream, TXTocData& toc) { return ReadContainer<TXTocFiler>(stream, toc); }
+bool WriteQuickNotesFile(TXQuickNotes& notes, std::vector<uint8_t>& bytes) {
+  return WriteContainer<TXQuickNotesFiler>(notes, bytes);
+}
+bool ReadQuickNotesFile(TXStream& stream, TXQuickNotes& notes) {
+  return ReadContainer<TXQuickNotesFiler>(stream, notes);
+}
+
 bool WriteKeloIniFile(const TXKeloIni& settings, std::vector<uint8_t>& bytes) {
   std::string text;
   // Every value is written, so that the file shows what can be set.

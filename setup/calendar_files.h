@@ -20,6 +20,7 @@
 
 #include "persist/collection.h"
 #include "persist/component.h"
+#include "persist/stream_filer.h"
 
 namespace kelo {
 
@@ -129,6 +130,29 @@ class TXQuickNotes : public TXFilerableObject {
  private:
   std::unique_ptr<TXQuickNoteCollection> m_notes;
 };
+
+// --- the files of the tables of contents and notes
+
+// Each file is a container with a signature of its own, holding one group
+// "Data": the root object's table and one table per entry.
+class TXTocFiler : public TXRStreamFiler {
+ public:
+  TXTocFiler();
+  void Setup(TXPersistent* root, int selector, const TXOptionSet& options) override;
+};
+
+class TXQuickNotesFiler : public TXRStreamFiler {
+ public:
+  TXQuickNotesFiler();
+  void Setup(TXPersistent* root, int selector, const TXOptionSet& options) override;
+};
+
+bool WriteTocFile(TXTocData& toc, std::vector<uint8_t>& bytes);
+// False (with the code recorded: 41 another kind of file, 44 damaged) unless
+// the whole file was read.
+bool ReadTocFile(TXStream& stream, TXTocData& toc);
+bool WriteQuickNotesFile(TXQuickNotes& notes, std::vector<uint8_t>& bytes);
+bool ReadQuickNotesFile(TXStream& stream, TXQuickNotes& notes);
 
 // The settings as the file holds them: indented XML, deflated.
 bool WriteKeloIniFile(const TXKeloIni& settings, std::vector<uint8_t>& bytes);

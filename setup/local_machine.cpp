@@ -261,6 +261,13 @@ std::vector<std::unique_ptr<TXUICustomItem>> TXLocalMachine::CreatedUndoItems() 
   return items;
 }
 
+std::vector<std::string> TXLocalMachine::CreatedOuterFolders() const {
+  std::vector<std::string> folders;
+  for (const Entry& e : m_journal)
+    if (e.kind == Entry::FolderCreated && !ScriptPathOf(e.path)) folders.push_back(e.path);
+  return folders;
+}
+
 std::vector<std::unique_ptr<TXUICustomItem>> TXLocalMachine::TakeRunUndo() {
   std::vector<std::unique_ptr<TXUICustomItem>> items;
   auto recorded = m_recorded.begin();

@@ -75,6 +75,10 @@ class TXLocalMachine : public TXInstallMachine {
   // The run's undo log: the counterparts the script recorded and those of
   // CreatedUndoItems, in the order the changes happened; taken out of the machine.
   std::vector<std::unique_ptr<TXUICustomItem>> TakeRunUndo();
+  // The folders the run created that lie outside every prefix folder (the
+  // parents of a new installation folder, a missing desktop), which no undo
+  // counterpart can name.
+  std::vector<std::string> CreatedOuterFolders() const;
   // A script path with a prefix for a path of this machine below one of the
   // prefix folders (the most specific one); nothing for any other path.
   std::optional<std::string> ScriptPathOf(const std::string& path) const;

@@ -64,7 +64,7 @@ bool ParseDocument(const std::vector<uint8_t>& file, pugi::xml_document& doc, bo
   if (!DecodeObjectTextFile(file, text)) return false;
   deflated = !(text.size() == file.size() && std::equal(text.begin(), text.end(), file.begin()));
   if (text.starts_with("objec")) return Fail(ecRead, 0, "the settings file is form text, which is not edited here");
-  indented = text.find("\n<o") != std::string::npos || text.find("\n  <") != std::string::npos;
+  indented = text.find("\n  <") != std::string::npos;
   pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
   if (!result || !doc.child("objects").child("o"))
     return Fail(ecRead, static_cast<int32_t>(result.offset), "the settings file is no XML object text");

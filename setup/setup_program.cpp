@@ -1,5 +1,6 @@
 #include "setup/setup_program.h"
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -24,6 +25,12 @@ volatile std::sig_atomic_t g_stopRequested = 0;
 constexpr const char* kUninstallKey = "Software\\Norvane\\Uninstall\\";
 constexpr const char* kDefaultLogName = "kelo.xui";
 constexpr const char* kLicenseTextName = "license";
+// The uninstall information of the log's application entry: where it was
+// installed, its program group, and the folders it created outside the
+// folders of the script's prefixes (one a line).
+constexpr const char* kInstallLocation = "InstallLocation";
+constexpr const char* kProgramGroup = "ProgramGroup";
+constexpr const char* kCreatedFolders = "CreatedFolders";
 
 std::string ParentFolder(const std::string& path) {
   size_t slash = path.find_last_of('/');
@@ -137,6 +144,26 @@ void SetInfo(TXUIAppItem& app, std::string_view name, const std::string& value) 
   item->SetText(value);
 }
 
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+    start = end + 1;
+  }
+  return lines;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
 // --- installing
 
 struct TXInstallChoices {
@@ -243,8 +270,16 @@ int Install(const TXInstall& script, const TXSetupOptions& options, TXSetupConso
       TXUIAppItem& entry = log.AppItems().Add();
       entry.Assign(*app);
       entry.m_folder = folders.install;
-      SetInfo(entry, "InstallLocation", folders.install);
-      SetInfo(entry, "ProgramGroup", folders.group);
+      SetInfo(entry, kInstallLocation, folders.install);
+      SetInfo(entry, kProgramGroup, folders.group);
+      std::vector<std::string> outer = machine.CreatedOuterFolders();
+      if (const TXUIInfoItem* before = earlier && earlier->AppItems().Count() > 0
+                                           ? InfoItem(earlier->AppItems().Item(0), kCreatedFolders)
+                                           : nullptr) {
+        std::vector<std::string> old = SplitLines(before->Text());
+        outer.insert(outer.begin(), old.begin(), old.end());
+      }
+      if (!outer.empty()) SetInfo(entry, kCreatedFolders, JoinLines(outer));
       ComposeLog(log, earlier.get(), machine);
       std::vector<uint8_t> bytes;
       ok = WriteUndoLog(log, bytes) && machine.WriteFile(logPath, bytes, {});
@@ -312,7 +347,7 @@ int Uninstall(const TXInstall* script, const TXSetupOptions& options, TXSetupCon
   }
   const TXUIAppItem* app = log.AppItems().Count() > 0 ? &log.AppItems().Item(0) : nullptr;
   folders.install = app && !app->m_folder.empty() ? FolderPath(app->m_folder) : ParentFolder(logPath);
-  if (const TXUIInfoItem* group = app ? InfoItem(*app, "ProgramGroup") : nullptr) folders.group = group->Text();
+  if (const TXUIInfoItem* group = app ? InfoItem(*app, kProgramGroup) : nullptr) folders.group = group->Text();
   const std::string title = app ? app->m_title : std::string("the installation");
   if (!options.silent && !console.Ask("Remove " + title + " from " + folders.install + "?", false)) {
     console.Warn("Nothing was removed.");
@@ -342,6 +377,13 @@ int Uninstall(const TXInstall* script, const TXSetupOptions& options, TXSetupCon
       std::string path;
       if (!folder.empty() && MapScriptPath(folders, folder, path)) machine.RemoveFolder(path);
     }
+  }
+  // The folders the installation made around its own ones, innermost first,
+  // when nothing else has come to live in them.
+  if (const TXUIInfoItem* outer = app ? InfoItem(*app, kCreatedFolders) : nullptr) {
+    std::vector<std::string> created = SplitLines(outer->Text());
+    std::sort(created.begin(), created.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    for (const std::string& folder : created) machine.RemoveFolder(folder);
   }
   for (const std::string& reason : kept) console.Warn("Kept: " + reason);
   if (!options.silent) console.Say(title + " has been removed.");

@@ -11,7 +11,8 @@
 #include "data/gen/data_files.h"
 #include "data/gen/pictures.h"
 #include "imaging/calendar_colors.h"
-#include "imaging/image_object.h"
+#include "imaging/image_classes.h"
+#include "imaging/image_items.h"
 #include "package/package_classes.h"
 #include "package/streams/stream_items.h"
 #include "persist/form_text.h"
@@ -172,6 +173,7 @@ bool SetupModule(const TXPackInputs& in, double generated, std::vector<TXCompone
 
 bool MakeCarriedComponents(const TXPackInputs& inputs, std::vector<TXComponentForm>& components) {
   RegisterPersistClasses(ClassRegistry());
+  RegisterImageClasses(ClassRegistry());
   RegisterPackageClasses(ClassRegistry());
   RegisterCalendarFileClasses(ClassRegistry());
   // Files made here carry the time of the generator that made them, so that an

@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -134,13 +135,12 @@ TEST_F(LocalMachineTest, WrittenFilesCarryModeTimeAndVersion) {
 
 TEST_F(LocalMachineTest, FailuresNameTheirCause) {
   TXLocalMachine machine(folders, console, true);
-  fs::create_directories(folders.install);
-  fs::permissions(folders.install, fs::perms::owner_read | fs::perms::owner_exec);
-  if (::access(folders.install.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that ignore permissions";
+  // A file where a folder should be: no rights make that writable.
+  WriteText(Data("Norvane/Kelo"), "a file");
   EXPECT_FALSE(machine.CreateFolder(folders.install + "Pictures/"));
-  EXPECT_NE(errors::LastText().find("Pictures"), std::string::npos);
+  EXPECT_NE(errors::LastText().find("Not a directory"), std::string::npos) << errors::LastText();
   EXPECT_FALSE(machine.WriteFile(folders.install + "kelo.exe", std::vector<uint8_t>{1}, {}));
-  fs::permissions(folders.install, fs::perms::owner_all);
+  fs::remove(Data("Norvane/Kelo"));
 
   WriteText(folders.install + "Pictures/keep.txt", "x");
   EXPECT_FALSE(machine.RemoveFolder(folders.install + "Pictures/"));
@@ -171,7 +171,8 @@ TEST_F(LocalMachineTest, SettingsValuesAndProfiles) {
   EXPECT_EQ(machine.ReadSettingsValue(dcl, "", "TXCalendarColors", "BgColor"), "3355443");
   EXPECT_TRUE(machine.WriteSettingsValue(dcl, "", "TXCalendarColors", "GridColor", "0"));
   EXPECT_FALSE(machine.WriteSettingsValue(dcl, "", "TXOther", "GridColor", "0"));
-  EXPECT_EQ(ReadText(dcl).find('\n'), ReadText(dcl).size() - 1);  // still one line
+  const std::string edited = ReadText(dcl);
+  EXPECT_EQ(std::count(edited.begin(), edited.end(), '\n'), 2) << edited;  // the declaration, then one line
 
   ASSERT_TRUE(machine.WriteProfile(optProfileString, "", "Desktop", "Wallpaper", "a.jpg"));
   EXPECT_EQ(ReadText(machine.SystemProfilePath()), "[Desktop]\r\nWallpaper=a.jpg\r\n");

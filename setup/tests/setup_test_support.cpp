@@ -64,7 +64,9 @@ std::map<std::string, std::string> SnapshotTree(const fs::path& root) {
   std::error_code ec;
   for (fs::recursive_directory_iterator it(root, ec), end; !ec && it != end; it.increment(ec)) {
     std::string rel = fs::relative(it->path(), root).generic_string();
-    if (rel.find("registry.reg") != std::string::npos) continue;
+    // The registry file and its folder are the machine's registry, which
+    // stays; SnapshotRegistry compares what it holds.
+    if (rel == ".config" || rel.starts_with(".config/norvane")) continue;
     tree[rel] = it->is_directory() ? "<folder>" : ReadText(it->path());
   }
   return tree;

@@ -47,8 +47,8 @@ class TXScriptedConsole : public TXSetupConsole {
   void Warn(const std::string& text) override { warnings.push_back(text); }
 };
 
-// Every file (with its bytes) and folder below `root`; the registry file and
-// its lock are left out (SnapshotRegistry compares the registry).
+// Every file (with its bytes) and folder below `root`; the registry file with
+// its folder is left out (SnapshotRegistry compares what it holds).
 std::map<std::string, std::string> SnapshotTree(const std::filesystem::path& root);
 // Every key of the registry with its values as text.
 std::map<std::string, std::string> SnapshotRegistry(const TXRegistryFile& registry);
