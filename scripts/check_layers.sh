@@ -12,8 +12,10 @@ rules=(
   "package/streams:core persist"
   "imaging:core persist package/streams"
   "package:core persist package/streams imaging"
+  "setup:core persist package/streams imaging package"
+  "data:core persist package/streams imaging package setup"
 )
-all="core persist package/streams imaging package app setup"
+all="core persist package/streams imaging package app setup data"
 
 for rule in "${rules[@]}"; do
   layer=${rule%%:*}
