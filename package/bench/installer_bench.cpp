@@ -7,7 +7,9 @@
 // have the sizes of the real ones; their bytes are cut from this benchmark's
 // own executable, so they compress like programs do.
 //
-// Counters: the payload and installer sizes, the payload's MB/s, and the peak
+// Counters: the payload and installer sizes, the payload's MB/s, the peer
+// tools' processor time per run ("tool_cpu_s"; the build's is its CPU
+// column), and the peak
 // resident memory during the build above the memory held before it
 // ("peak_extra_MB", from VmHWM after resetting it through clear_refs) beside
 // the whole process's peak ("peak_MB").
@@ -15,6 +17,7 @@
 // Run: build-xxx/package/kelo_package_bench --benchmark_filter=Installer
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdint>
@@ -66,6 +69,13 @@ double StatusMB(const char* field) {
 }
 
 void ResetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+double ChildrenCpuSeconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
 
 // A JPEG of noise at quality 80, about 500 KB.
 std::vector<uint8_t> NoiseJpeg(uint32_t seed) {
@@ -170,6 +180,7 @@ void RunTool(benchmark::State& state, const std::string& command) {
   const fs::path payload = in.folder / "payload.bin";
   const fs::path out = in.folder / "payload.z";
   const std::string line = command + " -c '" + payload.string() + "' > '" + out.string() + "'";
+  const double cpuBefore = ChildrenCpuSeconds();
   for (auto _ : state) {
     if (std::system(line.c_str()) != 0) {
       state.SkipWithError(("cannot run: " + command).c_str());
@@ -177,6 +188,8 @@ void RunTool(benchmark::State& state, const std::string& command) {
     }
   }
   Report(state, static_cast<double>(in.payload.size()));
+  // The tool's own processor time (user + system, all its threads) per run.
+  state.counters["tool_cpu_s"] = (ChildrenCpuSeconds() - cpuBefore) / static_cast<double>(state.iterations());
   if (fs::exists(out)) state.counters["output_MB"] = static_cast<double>(fs::file_size(out)) / 1e6;
 }
 

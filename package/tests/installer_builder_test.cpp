@@ -195,15 +195,23 @@ TEST_F(InstallerBuilder, TheInstallerIsTheSetupProgramFollowedByTheInstallContai
   ASSERT_EQ(container.Groups().Count(), 2u);
   EXPECT_EQ(container.Groups()[0].name, "Languages");
   EXPECT_EQ(container.Groups()[1].name, "Data");
-  // Every object record is form text.
+  // Every object record (object texts -3, item texts -4, component texts -5
+  // and data indexes -6) is form text.
   const TXRGroupObject& data = container.Groups()[1];
   ASSERT_EQ(data.tables.size(), 29u);  // the script and its 28 items
+  int records = 0;
   for (size_t t = 0; t < data.tables.size(); ++t) {
-    size_t entry = t == 0 ? 0 : 1;
-    TXMemoryStream text;
-    ASSERT_TRUE(container.ReadItem("Data", t, entry, text));
-    EXPECT_EQ(std::string(text.Bytes().begin(), text.Bytes().begin() + 7), "object ") << t;
+    for (size_t e = 0; e < data.tables[t].entries.size(); ++e) {
+      int32_t id = data.tables[t].entries[e].id;
+      if (id > -3 || id < -6) continue;
+      TXMemoryStream text;
+      ASSERT_TRUE(container.ReadItem("Data", t, e, text));
+      ASSERT_GE(text.Bytes().size(), 7u);
+      EXPECT_EQ(std::string(text.Bytes().begin(), text.Bytes().begin() + 7), "object ") << t << "/" << e;
+      ++records;
+    }
   }
+  EXPECT_EQ(records, 2 * 29);  // a text and a data index in every table
 
   struct stat st {};
   ASSERT_EQ(::stat(m_output.c_str(), &st), 0);
