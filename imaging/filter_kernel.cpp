@@ -9,6 +9,29 @@ namespace {
 constexpr float kPi = 3.1415927f;
 }  // namespace
 
+const TXClassInfo& TXFilterKernel::StaticClass() {
+  static const TXClassInfo info = TXClassBuilder<TXFilterKernel, TXPersistent>("TXFilterKernel").Build();
+  return info;
+}
+
+const TXClassInfo& TXSizableFilterKernel::StaticClass() {
+  static const TXClassInfo info =
+      TXClassBuilder<TXSizableFilterKernel, TXFilterKernel>("TXSizableFilterKernel").Build();
+  return info;
+}
+
+const TXClassInfo& TXLanczosKernel::StaticClass() {
+  static const TXClassInfo info = TXClassBuilder<TXLanczosKernel, TXSizableFilterKernel>("TXLanczosKernel").Build();
+  return info;
+}
+
+bool TXFilterKernel::AssignFrom(const TXPersistent& source) {
+  auto* kernel = dynamic_cast<const TXFilterKernel*>(&source);
+  if (!kernel) return false;
+  SetRadius(kernel->Radius());
+  return true;
+}
+
 float TXFilterKernel::Weight(float x) const {
   const float ax = std::fabs(x);
   return ax >= m_radius ? 0.0f : 1.0f - ax / m_radius;

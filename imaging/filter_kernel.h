@@ -1,8 +1,10 @@
 #pragma once
 
-// Resampling kernels. A kernel is one value, its radius a (a 32-bit float), and a
-// weight function w(x) that is 0 for |x| >= a. All arithmetic is in 32-bit floats
-// so that weight tables come out the same on every machine.
+// Resampling kernels: persistent objects holding one value, the radius a (a
+// 32-bit float), with a weight function w(x) that is 0 for |x| >= a. All
+// arithmetic is in 32-bit floats so that weight tables come out the same on
+// every machine. Weight tables are shared only between kernels of the same class
+// and radius.
 //
 //   TXFilterKernel          radius 1, fixed; the tent w(x) = 1 - |x|
 //   TXSizableFilterKernel   radius 3 after creation and Reset; SetRadius limits
@@ -10,28 +12,22 @@
 //   TXLanczosKernel         as the sizable kernel, with the Lanczos window
 //                           w(x) = a sin(t) sin(t / a) / t^2, t = pi |x|
 
-#include <memory>
-#include <string_view>
+#include "persist/persistent.h"
 
 namespace kelo {
 
-class TXFilterKernel {
+class TXFilterKernel : public TXPersistent {
+  KELO_PERSISTENT(TXFilterKernel)
  public:
   TXFilterKernel() = default;
-  virtual ~TXFilterKernel() = default;
-  TXFilterKernel(const TXFilterKernel&) = delete;
-  TXFilterKernel& operator=(const TXFilterKernel&) = delete;
 
-  // The registered class name; weight tables are shared only between kernels of
-  // the same class and radius.
-  virtual std::string_view ClassName() const { return "TXFilterKernel"; }
   float Radius() const { return m_radius; }
   // The fixed kernel ignores a new radius.
   virtual void SetRadius(float) {}
   // Back to the radius of a new kernel.
-  virtual void Reset() { m_radius = 1.0f; }
-  // Copies the radius through the radius setter.
-  void Assign(const TXFilterKernel& other) { SetRadius(other.Radius()); }
+  void Reset() override { m_radius = 1.0f; }
+  // From another kernel: its radius, through the radius setter.
+  bool AssignFrom(const TXPersistent& source) override;
 
   virtual float Weight(float x) const;
 
@@ -41,18 +37,18 @@ class TXFilterKernel {
 };
 
 class TXSizableFilterKernel : public TXFilterKernel {
+  KELO_PERSISTENT(TXSizableFilterKernel)
  public:
   TXSizableFilterKernel() : TXFilterKernel(3.0f) {}
-  std::string_view ClassName() const override { return "TXSizableFilterKernel"; }
   void SetRadius(float radius) override;
   void Reset() override { m_radius = 3.0f; }
 };
 
 class TXLanczosKernel : public TXSizableFilterKernel {
+  KELO_PERSISTENT(TXLanczosKernel)
  public:
   TXLanczosKernel() = default;
   explicit TXLanczosKernel(float radius) { SetRadius(radius); }
-  std::string_view ClassName() const override { return "TXLanczosKernel"; }
   float Weight(float x) const override;
 };
 
