@@ -4,6 +4,7 @@
 
 #include "imaging/graphic.h"
 #include "imaging/image_items.h"
+#include "imaging/thumbnail.h"
 
 namespace kelo {
 
@@ -75,6 +76,24 @@ void TXImageObject::TakePicture(const TXGraphic& graphic, std::vector<uint8_t> b
   SetSize(DataStream().Size());
   SetWidth(graphic.Width());
   SetHeight(graphic.Height());
+}
+
+void TXImageObject::TakeEncoded(const TXEncodedPicture& picture) {
+  Clear();
+  if (!picture.HasPicture()) return;
+  SetDataClass(picture.dataClass);
+  DataStream().WriteBytes(picture.bytes);
+  SetSize(static_cast<int64_t>(picture.bytes.size()));
+  SetWidth(picture.width);
+  SetHeight(picture.height);
+}
+
+bool MakeThumbnailObject(const TXImageObject& picture, TXColor background, int boxWidth, int boxHeight,
+                         TXImageObject& thumbnail) {
+  TXEncodedPicture encoded;
+  MakeThumbnail(picture.DataClass(), picture.Bytes(), background, boxWidth, boxHeight, encoded);
+  thumbnail.TakeEncoded(encoded);
+  return encoded.HasPicture();
 }
 
 }  // namespace kelo

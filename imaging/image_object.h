@@ -24,6 +24,9 @@
 #include "core/stream.h"
 #include "package/streams/stream_object.h"
 
+#include "imaging/encoded_picture.h"
+#include "persist/color_constants.h"
+
 namespace kelo {
 
 class TXGraphic;
@@ -50,10 +53,18 @@ class TXImageObject : public TXCustomSizeStreamObject {
   // Decodes the file with the kind its extension names and keeps the file's
   // bytes unchanged, with the decoder's class and the decoded size.
   bool LoadFromFile(const std::string& fileName) override;
+  // Clears, then takes an encoded picture (kind, bytes and size) as it is.
+  void TakeEncoded(const TXEncodedPicture& picture);
 
  private:
   // The graphic's class and size with its encoded bytes.
   void TakePicture(const TXGraphic& graphic, std::vector<uint8_t> bytes);
 };
+
+// `thumbnail` becomes the JPEG thumbnail of `picture` fitted inside the box on
+// the background (imaging/thumbnail.h). A picture that does not decode, or
+// none, leaves the thumbnail empty; the answer says whether a thumbnail was made.
+bool MakeThumbnailObject(const TXImageObject& picture, TXColor background, int boxWidth, int boxHeight,
+                         TXImageObject& thumbnail);
 
 }  // namespace kelo

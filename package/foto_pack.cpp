@@ -7,23 +7,6 @@
 
 namespace kelo {
 
-namespace {
-
-// The picture's 192 x 192 thumbnail on dark grey; a picture that does not
-// decode gets an empty thumbnail, as everywhere.
-void MakeThumbnail(const TXImageObject& picture, TXImageObject& thumbnail) {
-  TXEncodedPicture encoded;
-  MakeThumbnail(picture.DataClass(), picture.Bytes(), kThumbnailBackground, kThumbnailBox, kThumbnailBox, encoded);
-  thumbnail.Clear();
-  if (!encoded.HasPicture()) return;
-  thumbnail.SetDataClass(encoded.dataClass);
-  thumbnail.DataStream().WriteBytes(encoded.bytes);
-  thumbnail.SetSize(static_cast<int64_t>(encoded.bytes.size()));
-  thumbnail.SetWidth(encoded.width);
-  thumbnail.SetHeight(encoded.height);
-}
-
-}  // namespace
 
 // --- TXFotoPack
 
@@ -182,7 +165,8 @@ bool TXPrjFotoPack::ExportTo(TXFotoSaverPack& target) const {
       const std::string number = std::to_string(n);
       header.FotoNames().Add(number);
       foto.SetName(header.m_id + "!" + number);
-      MakeThumbnail(foto.Data(), foto.Thn());
+      // A picture that does not decode gets an empty thumbnail, as everywhere.
+      MakeThumbnailObject(foto.Data(), kThumbnailBackground, kThumbnailBox, kThumbnailBox, foto.Thn());
     }
     return true;
   } catch (const std::exception&) {

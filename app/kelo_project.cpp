@@ -1,0 +1,181 @@
+#include "app/kelo_project.h"
+
+#include "core/errors.h"
+#include "core/text.h"
+#include "imaging/calendar_colors.h"
+#include "imaging/thumbnail.h"
+#include "package/adv_filer.h"
+
+namespace kelo {
+
+namespace {
+
+void check(bool ok) {
+  if (!ok) errors::Raise();
+}
+
+TXFotoDisplayObject& templateDisplay(TXPrjFotoPack& pack) {
+  TXPrjFotoItem& t = pack.Prj().Foto();
+  return t.Display() ? *t.Display() : t.CreateDisplay();
+}
+
+TXFotoInfoObject& templateInfo(TXPrjFotoPack& pack) {
+  TXPrjFotoItem& t = pack.Prj().Foto();
+  if (!t.UseInfo()) t.SetUseInfo(true);
+  return t.Info() ? *t.Info() : *t.CreateInfo();
+}
+
+}  // namespace
+
+std::string ProjectTitle(const TXPrjFotoPack& pack) { return Trim(pack.Header().Title().Get(0, true)); }
+
+std::string ProjectAuthor(const TXPrjFotoPack& pack) {
+  const TXFotoInfoObject* info = pack.Prj().Foto().Info();
+  return info ? Trim(info->Author().Get(0, true)) : std::string();
+}
+
+TXKeloProject::TXKeloProject(TXProjectManager& manager, TXPrjFotoPack& pack, TXProjectDefaults defaults)
+    : m_manager(manager), m_pack(pack), m_defaults(std::move(defaults)) {
+  m_manager.OnInitProject = [this](TXProjectManager&) { InitProject(); };
+  m_manager.OnLoadProject = [this](TXProjectManager&, TXStream& s) { ReadProject(s); };
+  m_manager.OnSaveProject = [this](TXProjectManager&, const std::string& f) { WriteProject(f); };
+  m_manager.Notifications().Subscribe(TXProjectAspect::StaticClass(),
+                                      ObserverCallback::Of<&TXKeloProject::OnNotification>(this));
+}
+
+TXKeloProject::~TXKeloProject() {
+  m_manager.Notifications().UnsubscribeObject(this);
+  m_manager.OnInitProject = nullptr;
+  m_manager.OnLoadProject = nullptr;
+  m_manager.OnSaveProject = nullptr;
+}
+
+void TXKeloProject::OnNotification(TXNotification& n) {
+  if (n.As<TXProjectSavingAspect>())
+    RefreshHeader();
+  else if (n.As<TXProjectLoadedAspect>())
+    ProjectLoaded();
+}
+
+void TXKeloProject::TidyPictures(TXPrjFotoPack& pack) {
+  TXFotoCollection& fotos = pack.Fotos();
+  for (int i = fotos.Count() - 1; i >= 0; --i)
+    if (fotos.Item(i).Data().IsEmpty()) fotos.Delete(i);
+  for (int i = 0; i < fotos.Count(); ++i) {
+    TXFotoItem& f = fotos.Item(i);
+    f.SetUseInfo(true);
+    f.SetUseKelo(false);
+    if (!f.Info()) f.CreateInfo();
+    if (!f.Display()) f.CreateDisplay();
+  }
+}
+
+void TXKeloProject::InitProject() {
+  m_pack.Clear();
+  TXFotoPackHeader& header = m_pack.Header();
+  header.m_fotoPackType = fpDFoto;
+
+  TXFotoDisplay& display = m_pack.Display();
+  check(LoadCalendarColorsText(m_defaults.colorsText, display.Colors()));
+  TXFotoDisplayObject& tDisplay = templateDisplay(m_pack);
+  tDisplay.Colors().Assign(display.Colors());
+
+  header.SetUseAdvValue(fpaForceFotoPack);
+  display.m_sponsor = fpsForceFotoPack;
+
+  display.AdvData().Clear();
+  TXSpanStream adv(m_defaults.advFile);
+  check(LoadAdvData(display.AdvData(), adv));
+  display.AdvData().DeleteBillboard("Desktop1");
+  display.AdvData().DeleteBillboard("Desktop3");
+  tDisplay.AdvData().Assign(display.AdvData());
+
+  tDisplay.Copyright().Set(0, "Copyright ©");
+  TXFotoInfoObject& tInfo = templateInfo(m_pack);
+  tInfo.AuthorWeb().Set(0, "http://");
+  tInfo.License().Set(0, m_defaults.licenseText);
+
+  TidyPictures(m_pack);
+}
+
+void TXKeloProject::ReadProject(TXStream& stream) {
+  TXFilerParams params;
+  params.selector = kProjectSelector;
+  params.options = MakeOptions({0, 10});
+  const int64_t start = stream.Position();
+  if (TXFiler::LoadObjectFromStream(stream, FilerClass<TXPrsPrjFotoPackFiler>(), m_pack, params)) {
+    m_pack.Header().m_fotoPackType = fpDFoto;
+    m_pack.Header().SelectLanguage(0);
+    return;
+  }
+  const int32_t firstCode = errors::LastCode();
+  const std::string firstText = errors::LastText();
+  stream.SetPosition(start);
+  if (!TXFiler::LoadObjectFromStream(stream, FilerClass<TXPrsPrjFotoPackFiler1>(), m_pack, params)) {
+    // Neither reader accepts the file: report what the current reader found.
+    errors::SetError(firstCode ? firstCode : ecRead, 0, firstText);
+    errors::Raise();
+  }
+  // A project of the first format: its first picture carried the defaults.
+  if (m_pack.Fotos().Count() > 0) {
+    TXFotoItem& first = m_pack.Fotos().Item(0);
+    TXFotoDisplayObject& tDisplay = templateDisplay(m_pack);
+    if (first.Display()) tDisplay.Assign(*first.Display());
+    tDisplay.AdvData().Assign(m_pack.Display().AdvData());
+    tDisplay.Colors().Assign(m_pack.Display().Colors());
+    TXFotoInfoObject& tInfo = templateInfo(m_pack);
+    if (const TXFotoInfoObject* info = first.Info()) {
+      tInfo.Author().Assign(info->Author());
+      tInfo.AuthorWeb().Assign(info->AuthorWeb());
+      tInfo.AuthorWebCaption().Assign(info->AuthorWebCaption());
+      tInfo.Web().Assign(info->WebCaption());
+      tInfo.License().Assign(info->License());
+      tInfo.AdvData().Assign(info->AdvData());
+    }
+    tInfo.AdvData().Normalise();
+    for (int i = 0; i < m_pack.Fotos().Count(); ++i) {
+      TXFotoItem& f = m_pack.Fotos().Item(i);
+      m_pack.Prj().ApplyDefaults(f);
+      f.Prj().m_useDefaultImageData = true;
+    }
+  }
+  m_pack.Header().m_fotoPackType = fpDFoto;
+  m_pack.Header().SelectLanguage(0);
+}
+
+void TXKeloProject::WriteProject(const std::string& fileName) {
+  TXFilerParams params;
+  params.selector = kProjectSelector;
+  params.raise = true;
+  if (!TXFiler::SaveObjectToFile(fileName, FilerClass<TXPrsPrjFotoPackFiler>(), m_pack, params)) errors::Raise();
+}
+
+void TXKeloProject::RefreshHeader() {
+  TXFotoPackHeader& h = m_pack.Header();
+  h.m_fotoPackType = fpDFoto;
+  h.SelectLanguage(0);
+  h.m_packDate = 0;
+  h.m_groupDate = 0;
+  h.m_expires = 0;
+  h.m_publisherID = "xx";
+  h.m_publisher = ProjectAuthor(m_pack);
+  h.m_id = ProjectTitle(m_pack) + "_" + h.m_publisher;
+  TXFotoCollection& fotos = m_pack.Fotos();
+  if (fotos.Count() > 0)
+    MakeThumbnailObject(fotos.Item(0).Thn(), kHeaderThumbnailBackground, kHeaderThumbnailWidth,
+                        kHeaderThumbnailHeight, h.Thn());
+  h.SetUseAdvValue(fpaForceFotoPack);
+  m_pack.Display().m_sponsor = fpsForceFotoPack;
+  h.FotoNames().Clear();
+  for (int i = 0; i < fotos.Count(); ++i) h.FotoNames().Add(fotos.Item(i).DisplayName());
+  if (fotos.Count() == 0) fotos.Add();
+  m_pack.Prj().ApplyDefaults(fotos.Item(fotos.Count() - 1));
+}
+
+void TXKeloProject::ProjectLoaded() {
+  templateDisplay(m_pack).AdvData().Normalise();
+  m_pack.Display().AdvData().Normalise();
+  TidyPictures(m_pack);
+}
+
+}  // namespace kelo

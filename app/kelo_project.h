@@ -1,0 +1,84 @@
+#pragma once
+
+// The calendar project: binds the content-neutral project manager to the
+// project content pack (a TXPrjFotoPack) and its project files.
+//
+// Project files are the project-pack filer's container with the signature
+// 2, 6020, 6000, 0, 0 (written and read); files of the first format carry
+// 1, 6020, 6000, 0, 0 and are read and converted. Both use selector 10 (all
+// groups, advertisement data not normalised while reading).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "app/project_manager.h"
+#include "package/foto_pack.h"
+#include "package/foto_pack_filer.h"
+
+namespace kelo {
+
+class TXPrsPrjFotoPackFiler : public TXPrjFotoPackFiler {
+ public:
+  TXPrsPrjFotoPackFiler() { SetSignature({{2, 6020, 6000, 0, 0}, ""}); }
+};
+
+class TXPrsPrjFotoPackFiler1 : public TXPrjFotoPackFiler {
+ public:
+  TXPrsPrjFotoPackFiler1() { SetSignature({{1, 6020, 6000, 0, 0}, ""}); }
+};
+
+// What a new project starts with: the carried default colours (a ".dcl" text),
+// the default advert set (an ".adv" file) and the default licence text.
+struct TXProjectDefaults {
+  std::string colorsText;
+  std::vector<uint8_t> advFile;
+  std::string licenseText;
+};
+
+inline constexpr int kProjectSelector = 10;
+
+class TXKeloProject {
+ public:
+  // Binds itself to the manager's callbacks and notifications; manager and pack
+  // must outlive it.
+  TXKeloProject(TXProjectManager& manager, TXPrjFotoPack& pack, TXProjectDefaults defaults);
+  ~TXKeloProject();
+  TXKeloProject(const TXKeloProject&) = delete;
+  TXKeloProject& operator=(const TXKeloProject&) = delete;
+
+  TXProjectManager& Manager() { return m_manager; }
+  TXPrjFotoPack& Pack() { return m_pack; }
+
+  // A new project's content: cleared pack, default colours, adverts (without
+  // "Desktop1" and "Desktop3"), copyright, author web link and licence on the
+  // template, pictures tidied.
+  void InitProject();
+  // Reads a project file of either format into the pack (version 1 is
+  // converted); throws EXError when neither reader accepts it.
+  void ReadProject(TXStream& stream);
+  // Writes the pack to `fileName`; throws EXError on failure.
+  void WriteProject(const std::string& fileName);
+  // The header refresh before every save and build.
+  void RefreshHeader();
+  // After a new or read project: normalise the advert data, tidy the pictures.
+  void ProjectLoaded();
+
+  // Pictures without image data are deleted; the others follow the template's
+  // information (UseInfo set, UseKelo clear, info and display objects made).
+  static void TidyPictures(TXPrjFotoPack& pack);
+
+ private:
+  void OnNotification(TXNotification& n);
+
+  TXProjectManager& m_manager;
+  TXPrjFotoPack& m_pack;
+  TXProjectDefaults m_defaults;
+};
+
+// The header's title and the template's author in language 0 with fallback,
+// trimmed: what the build checks and names the package after.
+std::string ProjectTitle(const TXPrjFotoPack& pack);
+std::string ProjectAuthor(const TXPrjFotoPack& pack);
+
+}  // namespace kelo
