@@ -36,6 +36,8 @@ void DrawFrame(TXBitmap& target, const TXRect& picture, TXColor topLeft, TXColor
   fill({f.left, f.bottom - 1, f.right, f.bottom}, bottomRight);          // bottom
 }
 
+// One strip as wide as the visible part of r and one tile high is filled with
+// tiles, then drawn at each tile row: a few draws however small the tiles.
 bool DrawTiles(TXBitmap& target, const TXRect& r, TXPictureRef picture, TXSize tileSize) {
   const TXBitmap* tile = &picture.pixels;
   TXBitmap stretched(pf32bit);
@@ -44,10 +46,19 @@ bool DrawTiles(TXBitmap& target, const TXRect& r, TXPictureRef picture, TXSize t
     StretchDrawBitmap(stretched, stretched.Bounds(), picture.pixels, TXDrawMode::Copy, stretched.Bounds());
     tile = &stretched;
   }
-  const TXDrawMode mode = picture.transparent ? TXDrawMode::Blend : TXDrawMode::Copy;
-  for (int y = r.top; y < r.bottom; y += tile->Height()) {
-    for (int x = r.left; x < r.right; x += tile->Width()) DrawBitmap(target, x, y, *tile, mode, r);
+  const TXRect visible = r.Intersect(target.Bounds());
+  if (visible.Empty()) return true;
+  const int tw = tile->Width(), th = tile->Height();
+  TXBitmap strip(pf32bit);
+  if (!strip.SetSize(visible.Width(), std::min(th, r.Height()))) return false;
+  // Tiles keep their phase from r's top-left corner.
+  const int firstX = r.left + (visible.left - r.left) / tw * tw;
+  for (int x = firstX; x < visible.right; x += tw) {
+    DrawBitmap(strip, x - visible.left, 0, *tile, TXDrawMode::Copy, strip.Bounds());
   }
+  const TXDrawMode mode = picture.transparent ? TXDrawMode::Blend : TXDrawMode::Copy;
+  const int firstY = r.top + (visible.top - r.top) / th * th;
+  for (int y = firstY; y < visible.bottom; y += th) DrawBitmap(target, visible.left, y, strip, mode, visible);
   return true;
 }
 

@@ -104,6 +104,11 @@ TEST(Placement, TilesRepeatAndCut) {
   for (int y = 0; y < 8; ++y) {
     for (int x = 0; x < 12; ++x) ASSERT_EQ(canvas.Pixel(x, y)[0], x % 5 + 10 * (y % 3)) << x << "," << y;
   }
+  // Tiles keep their phase from the rectangle's corner, also off the canvas.
+  ASSERT_TRUE(DrawPlaced(canvas, {-3, -2, 12, 8}, {picture, false}, TXPlacement::Tile, o));
+  for (int y = 0; y < 8; ++y) {
+    for (int x = 0; x < 12; ++x) ASSERT_EQ(canvas.Pixel(x, y)[0], (x + 3) % 5 + 10 * ((y + 2) % 3)) << x << "," << y;
+  }
   // At a given tile size each tile is the picture stretched to it.
   o.tileSize = {10, 6};
   ASSERT_TRUE(DrawPlacedSized(canvas, 12, 8, {picture, false}, TXPlacement::Tile, o));
