@@ -12,19 +12,19 @@ namespace kelo {
 const TXClassInfo& TXKeloIni::StaticClass() {
   using I = TXKeloIni;
   static const TXClassInfo info = TXClassBuilder<I, TXComponent>("TXKeloIni")
-      .String("DocType", &I::m_docType)
-      .Int("DocVer", &I::m_docVer, 0)
-      .Int("lgID", &I::m_lgID, 9)
-      .String("Edition", &I::m_edition)
-      .Bool("ShowCalendar", &I::m_showCalendar, true)
-      .Bool("ShowNotes", &I::m_showNotes, true)
-      .Bool("ShowIcons", &I::m_showIcons, true)
-      .Int("ChangeMinutes", &I::m_changeMinutes, 0)
-      .Bool("Shuffle", &I::m_shuffle, false)
-      .Int("FirstDayOfWeek", &I::m_firstDayOfWeek, 1)
-      .Bool("StartWithSession", &I::m_startWithSession, true)
-      .String("Package", &I::m_package)
-      .Build();
+                                      .String("DocType", &I::m_docType)
+                                      .Int("DocVer", &I::m_docVer, 0)
+                                      .Int("lgID", &I::m_lgID, 9)
+                                      .String("Edition", &I::m_edition)
+                                      .Bool("ShowCalendar", &I::m_showCalendar, true)
+                                      .Bool("ShowNotes", &I::m_showNotes, true)
+                                      .Bool("ShowIcons", &I::m_showIcons, true)
+                                      .Int("ChangeMinutes", &I::m_changeMinutes, 0)
+                                      .Bool("Shuffle", &I::m_shuffle, false)
+                                      .Int("FirstDayOfWeek", &I::m_firstDayOfWeek, 1)
+                                      .Bool("StartWithSession", &I::m_startWithSession, true)
+                                      .String("Package", &I::m_package)
+                                      .Build();
   return info;
 }
 
@@ -66,11 +66,11 @@ bool TXKeloIni::AssignFrom(const TXPersistent& source) {
 const TXClassInfo& TXTocItem::StaticClass() {
   using T = TXTocItem;
   static const TXClassInfo info = TXClassBuilder<T, TXPersistentItem>("TXTocItem")
-      .String("Caption", &T::m_caption)
-      .String("Kind", &T::m_kind)
-      .String("URL", &T::m_url)
-      .Bool("Enabled", &T::m_enabled, true)
-      .Build();
+                                      .String("Caption", &T::m_caption)
+                                      .String("Kind", &T::m_kind)
+                                      .String("URL", &T::m_url)
+                                      .Bool("Enabled", &T::m_enabled, true)
+                                      .Build();
   return info;
 }
 
@@ -103,10 +103,10 @@ TXTocCollection::TXTocCollection(TXPersistent* owner) : TXOwnedCollection(TXTocI
 const TXClassInfo& TXTocData::StaticClass() {
   using T = TXTocData;
   static const TXClassInfo info = TXClassBuilder<T, TXFilerableObject>("TXTocData")
-      .String("Title", &T::m_title)
-      .String("Edition", &T::m_edition)
-      .String("Publisher", &T::m_publisher)
-      .Build();
+                                      .String("Title", &T::m_title)
+                                      .String("Edition", &T::m_edition)
+                                      .String("Publisher", &T::m_publisher)
+                                      .Build();
   return info;
 }
 
@@ -137,15 +137,15 @@ void TXTocData::Clear() {
 const TXClassInfo& TXQuickNoteItem::StaticClass() {
   using N = TXQuickNoteItem;
   static const TXClassInfo info = TXClassBuilder<N, TXPersistentItem>("TXQuickNoteItem")
-      .String("Text", &N::m_text)
-      .Color("Color", &N::m_color, 0)
-      .Int("Left", &N::m_left, 0)
-      .Int("Top", &N::m_top, 0)
-      .Int("Width", &N::m_width, 0)
-      .Int("Height", &N::m_height, 0)
-      .Float("Created", &N::m_created, 0.0)
-      .Bool("Visible", &N::m_visible, true)
-      .Build();
+                                      .String("Text", &N::m_text)
+                                      .Color("Color", &N::m_color, 0)
+                                      .Int("Left", &N::m_left, 0)
+                                      .Int("Top", &N::m_top, 0)
+                                      .Int("Width", &N::m_width, 0)
+                                      .Int("Height", &N::m_height, 0)
+                                      .Float("Created", &N::m_created, 0.0)
+                                      .Bool("Visible", &N::m_visible, true)
+                                      .Build();
   return info;
 }
 
@@ -233,7 +233,8 @@ TXTocFiler::TXTocFiler() { SetSignature({{250, 250, 0, 0, 0}, "TocItem"}); }
 
 void TXTocFiler::Setup(TXPersistent* root, int selector, const TXOptionSet& options) {
   TXRStreamFiler::Setup(root, selector, options);
-  if (auto* toc = dynamic_cast<TXTocData*>(root)) Groups().Add<TXRStreamFilerGroup>(toc, &toc->Items(), nullptr, "Data");
+  if (auto* toc = dynamic_cast<TXTocData*>(root))
+    Groups().Add<TXRStreamFilerGroup>(toc, &toc->Items(), nullptr, "Data");
 }
 
 TXQuickNotesFiler::TXQuickNotesFiler() { SetSignature({{3000, 0, 0, 0, 0}, "QuickNote"}); }

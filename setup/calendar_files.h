@@ -33,18 +33,18 @@ class TXKeloIni : public TXComponent {
   void Clear() override;
   bool AssignFrom(const TXPersistent& source) override;
 
-  std::string m_docType;        // "KeloIni"
+  std::string m_docType;  // "KeloIni"
   int32_t m_docVer = 0;
   uint32_t m_lgID = 9;
-  std::string m_edition;        // the edition whose table of contents applies
-  bool m_showCalendar = true;   // the month calendar over the picture
-  bool m_showNotes = true;      // the quick notes
-  bool m_showIcons = true;      // the control icons
-  int32_t m_changeMinutes = 0;  // a new picture every so many minutes; 0: one a day
-  bool m_shuffle = false;       // pictures in random order instead of the package's
-  int32_t m_firstDayOfWeek = 1; // 1 Monday .. 7 Sunday
+  std::string m_edition;         // the edition whose table of contents applies
+  bool m_showCalendar = true;    // the month calendar over the picture
+  bool m_showNotes = true;       // the quick notes
+  bool m_showIcons = true;       // the control icons
+  int32_t m_changeMinutes = 0;   // a new picture every so many minutes; 0: one a day
+  bool m_shuffle = false;        // pictures in random order instead of the package's
+  int32_t m_firstDayOfWeek = 1;  // 1 Monday .. 7 Sunday
   bool m_startWithSession = true;
-  std::string m_package;        // the package shown; empty: every package in Pictures
+  std::string m_package;  // the package shown; empty: every package in Pictures
 };
 
 // --- tables of contents
@@ -98,13 +98,13 @@ class TXQuickNoteItem : public TXPersistentItem {
   bool AssignFrom(const TXPersistent& source) override;
   void Clear() override;
 
-  std::string m_text;     // lines separated by CR LF
-  int32_t m_color = 0;    // the note's paper, red in the low byte
-  int32_t m_left = 0;     // place and size on the desktop, in pixels
+  std::string m_text;   // lines separated by CR LF
+  int32_t m_color = 0;  // the note's paper, red in the low byte
+  int32_t m_left = 0;   // place and size on the desktop, in pixels
   int32_t m_top = 0;
   int32_t m_width = 0;
   int32_t m_height = 0;
-  double m_created = 0;   // date-time
+  double m_created = 0;  // date-time
   bool m_visible = true;
 };
 

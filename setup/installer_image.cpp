@@ -28,7 +28,11 @@ struct ElfLayout {
 bool ReadElfLayout(TXStream& file, ElfLayout& elf) {
   std::array<uint8_t, 64> h{};
   if (!ReadAt(file, 0, h.data(), 52)) return false;
-  if (std::memcmp(h.data(), "\x7f" "ELF", 4) != 0) return false;
+  if (std::memcmp(h.data(),
+                  "\x7f"
+                  "ELF",
+                  4) != 0)
+    return false;
   // Only little-endian images: the machines this program runs on.
   if (h[5] != 1) return false;
   elf.is64 = h[4] == 2;
@@ -64,8 +68,10 @@ int64_t ProgramImageSize(TXStream& file) {
   // Every offset and size below comes from the file: each end is formed only
   // when it cannot overflow, and ends beyond the file are cut to its size.
   auto extend = [&](uint64_t offset, uint64_t size) {
-    if (offset <= limit && size <= limit - offset) end = std::max(end, offset + size);
-    else end = limit;
+    if (offset <= limit && size <= limit - offset)
+      end = std::max(end, offset + size);
+    else
+      end = limit;
   };
 
   const size_t phSize = elf.is64 ? 56 : 32;
@@ -74,8 +80,10 @@ int64_t ProgramImageSize(TXStream& file) {
     std::vector<uint8_t> ph(phSize);
     for (uint32_t i = 0; i < elf.phnum && end < limit; ++i) {
       if (!ReadAt(file, static_cast<int64_t>(elf.phoff + uint64_t{i} * elf.phentsize), ph.data(), phSize)) break;
-      if (elf.is64) extend(GetU64(&ph[8]), GetU64(&ph[32]));
-      else extend(GetU32(&ph[4]), GetU32(&ph[16]));
+      if (elf.is64)
+        extend(GetU64(&ph[8]), GetU64(&ph[32]));
+      else
+        extend(GetU32(&ph[4]), GetU32(&ph[16]));
     }
   }
 
@@ -92,8 +100,10 @@ int64_t ProgramImageSize(TXStream& file) {
     for (uint64_t i = 0; i < count && end < limit; ++i) {
       if (!ReadAt(file, static_cast<int64_t>(elf.shoff + i * elf.shentsize), sh.data(), shSize)) break;
       if (GetU32(&sh[4]) == kNoBits) continue;
-      if (elf.is64) extend(GetU64(&sh[24]), GetU64(&sh[32]));
-      else extend(GetU32(&sh[16]), GetU32(&sh[20]));
+      if (elf.is64)
+        extend(GetU64(&sh[24]), GetU64(&sh[32]));
+      else
+        extend(GetU32(&sh[16]), GetU32(&sh[20]));
     }
   }
   return static_cast<int64_t>(std::min(end, limit));

@@ -27,8 +27,7 @@ namespace {
 constexpr const char* kVersionAttribute = "user.norvane.version";
 
 bool SystemFailure(const std::string& what, const std::string& path, int error = errno) {
-  return Fail(error == ENOENT ? ecFileNotFound : ecSystem, error,
-              what + " \"" + path + "\": " + std::strerror(error));
+  return Fail(error == ENOENT ? ecFileNotFound : ecSystem, error, what + " \"" + path + "\": " + std::strerror(error));
 }
 
 std::string ParentFolder(const std::string& path) {
@@ -48,7 +47,7 @@ std::string BaseName(const std::string& path) {
 bool Exists(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
 
 bool IsFolder(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
@@ -60,13 +59,16 @@ mode_t CurrentUmask() {
 
 // Programs need their execute bits: ELF images and scripts.
 unsigned ModeFor(std::span<const uint8_t> bytes) {
-  bool program = (bytes.size() >= 4 && std::memcmp(bytes.data(), "\x7f" "ELF", 4) == 0) ||
+  bool program = (bytes.size() >= 4 && std::memcmp(bytes.data(),
+                                                   "\x7f"
+                                                   "ELF",
+                                                   4) == 0) ||
                  (bytes.size() >= 2 && bytes[0] == '#' && bytes[1] == '!');
   return program ? 0777 : 0666;
 }
 
 double ToDateTime(time_t t) {
-  struct tm tm{};
+  struct tm tm {};
   localtime_r(&t, &tm);
   return EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
@@ -74,7 +76,7 @@ double ToDateTime(time_t t) {
 time_t FromDateTime(double value) {
   int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
   DecodeDateTime(value, y, mo, d, h, mi, s);
-  struct tm tm{};
+  struct tm tm {};
   tm.tm_year = y - 1900;
   tm.tm_mon = mo - 1;
   tm.tm_mday = d;
@@ -96,9 +98,9 @@ struct TXLocalMachine::Entry {
   enum Kind {
     FolderCreated,
     FolderRemoved,
-    FileWritten,     // path; kept: the file it replaced (empty: none)
-    FileRemoved,     // path; kept: the removed file
-    FileMoved,       // source -> path; kept: the file it replaced at path
+    FileWritten,  // path; kept: the file it replaced (empty: none)
+    FileRemoved,  // path; kept: the removed file
+    FileMoved,    // source -> path; kept: the file it replaced at path
     KeyCreated,
     KeyDeleted,      // snapshot: the key and its sub-keys with their values
     ValueSet,        // old: the value it replaced
@@ -204,8 +206,8 @@ std::optional<std::string> TXLocalMachine::ScriptPathOf(const std::string& path)
     const char* name;
     const std::string* folder;
   };
-  const Prefix prefixes[] = {{"<install>", &m_folders.install}, {"<ui>", &m_folders.ui},
-                             {"<appdata>", &m_folders.appdata}};
+  const Prefix prefixes[] = {
+      {"<install>", &m_folders.install}, {"<ui>", &m_folders.ui}, {"<appdata>", &m_folders.appdata}};
   // The most specific folder wins: the installation folder lies below <appdata>.
   const Prefix* best = nullptr;
   for (const Prefix& p : prefixes) {
@@ -273,7 +275,8 @@ std::vector<std::unique_ptr<TXUICustomItem>> TXLocalMachine::TakeRunUndo() {
   auto recorded = m_recorded.begin();
   for (size_t i = 0; i < m_journal.size(); ++i) {
     // A counterpart is recorded after the changes of its item.
-    for (; recorded != m_recorded.end() && recorded->first <= i; ++recorded) items.push_back(std::move(recorded->second));
+    for (; recorded != m_recorded.end() && recorded->first <= i; ++recorded)
+      items.push_back(std::move(recorded->second));
     if (auto item = CreatedUndoItem(m_journal[i])) items.push_back(std::move(item));
   }
   for (; recorded != m_recorded.end(); ++recorded) items.push_back(std::move(recorded->second));
@@ -327,7 +330,7 @@ bool TXLocalMachine::RemoveFolder(const std::string& path) {
 // --- files
 
 std::optional<TXInstalledFile> TXLocalMachine::FileInfo(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
   TXInstalledFile info;
   info.timeStamp = ToDateTime(st.st_mtime);
@@ -339,7 +342,7 @@ std::optional<TXInstalledFile> TXLocalMachine::FileInfo(const std::string& path)
 
 bool TXLocalMachine::KeepAside(const std::string& path, std::string& kept) {
   kept.clear();
-  struct stat st{};
+  struct stat st {};
   if (!m_journaling || !Exists(path, st)) return true;
   if (S_ISDIR(st.st_mode)) return SystemFailure("cannot replace", path, EISDIR);
   std::string base = ParentFolder(path) + "." + BaseName(path) + ".setup-backup";
@@ -348,7 +351,7 @@ bool TXLocalMachine::KeepAside(const std::string& path, std::string& kept) {
   if (::link(path.c_str(), candidate.c_str()) != 0) {
     // No hard links here: keep a copy.
     std::vector<uint8_t> bytes;
-    struct stat original{};
+    struct stat original {};
     if (::stat(path.c_str(), &original) != 0 || !ReadFile(path, bytes) || !WriteFileAtomic(candidate, bytes))
       return false;
     ::chmod(candidate.c_str(), original.st_mode & 07777);
@@ -385,7 +388,7 @@ bool TXLocalMachine::WriteFile(const std::string& path, std::span<const uint8_t>
 }
 
 bool TXLocalMachine::CopyFile(const std::string& source, const std::string& target) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(source.c_str(), &st) != 0) return SystemFailure("cannot copy", source);
   std::vector<uint8_t> bytes;
   if (!ReadFile(source, bytes)) return false;
@@ -394,7 +397,7 @@ bool TXLocalMachine::CopyFile(const std::string& source, const std::string& targ
 }
 
 bool TXLocalMachine::RenameFile(const std::string& source, const std::string& target) {
-  struct stat st{};
+  struct stat st {};
   if (!Exists(source, st)) return SystemFailure("cannot rename", source);
   std::string kept;
   if (!CreateFolder(ParentFolder(target)) || !KeepAside(target, kept)) return false;
@@ -408,7 +411,7 @@ bool TXLocalMachine::RenameFile(const std::string& source, const std::string& ta
 }
 
 bool TXLocalMachine::DeleteFile(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (!Exists(path, st)) return true;
   if (S_ISDIR(st.st_mode)) return SystemFailure("cannot delete", path, EISDIR);
   if (!m_journaling) return ::unlink(path.c_str()) == 0 || errno == ENOENT || SystemFailure("cannot delete", path);
@@ -467,8 +470,7 @@ bool TXLocalMachine::RegDeleteKey(uint32_t root, const std::string& key) {
   return true;
 }
 
-std::optional<TXRegValue> TXLocalMachine::RegReadValue(uint32_t root, const std::string& key,
-                                                       const std::string& name) {
+std::optional<TXRegValue> TXLocalMachine::RegReadValue(uint32_t root, const std::string& key, const std::string& name) {
   return m_registry.Read(key, name, root);
 }
 
@@ -510,12 +512,12 @@ bool TXLocalMachine::CreateShortcut(const TXShortcut& shortcut) {
   if (!MapLinkPath(m_folders, shortcut.folderID, shortcut.linkName, path)) return false;
   std::string name = BaseName(path);
   name.resize(name.size() - std::strlen(".desktop"));
-  struct stat st{};
+  struct stat st {};
   bool created = !Exists(path, st);
   // Launchers on the desktop must be executable to be trusted.
   if (!Store(path, Bytes(DesktopEntryText(name, shortcut)), 0777, 0, "")) return false;
-  Journal({.kind = Entry::ShortcutCreated, .folderID = shortcut.folderID, .name = shortcut.linkName,
-           .created = created});
+  Journal(
+      {.kind = Entry::ShortcutCreated, .folderID = shortcut.folderID, .name = shortcut.linkName, .created = created});
   return true;
 }
 
@@ -585,15 +587,22 @@ bool TXLocalMachine::SendWindowMessage(const TXWindowMessage& message) {
   // The one message that Norvane programs accept from other processes arrives
   // on their request socket; there are no other windows to send messages to.
   if (!SameText(message.msgName, kActivateMessage))
-    return Fail(ecGeneral, 0, "the window message \"" + (message.msgName.empty() ? std::to_string(message.wndMsg)
-                                                                                   : message.msgName) +
-                                  "\" has no counterpart on this machine");
+    return Fail(ecGeneral, 0,
+                "the window message \"" + (message.msgName.empty() ? std::to_string(message.wndMsg) : message.msgName) +
+                    "\" has no counterpart on this machine");
   std::string line;
   switch (message.wParam) {
-    case 0: line = "activate " + std::to_string(message.lParam); break;
-    case 1: line = "open " + std::to_string(message.lParam); break;
-    case 2: line = "terminate"; break;
-    default: return Fail(ecGeneral, 0, "unknown request " + std::to_string(message.wParam) + " of " + kActivateMessage);
+    case 0:
+      line = "activate " + std::to_string(message.lParam);
+      break;
+    case 1:
+      line = "open " + std::to_string(message.lParam);
+      break;
+    case 2:
+      line = "terminate";
+      break;
+    default:
+      return Fail(ecGeneral, 0, "unknown request " + std::to_string(message.wParam) + " of " + kActivateMessage);
   }
   if (message.broadcast || message.wndTitle.empty()) return Fail(ecGeneral, 0, "a request needs a program's title");
   // A program that is not running has nothing to receive the request: the

@@ -104,8 +104,7 @@ class TXLocalMachine : public TXInstallMachine {
   bool RegCreateKey(uint32_t root, const std::string& key) override;
   bool RegDeleteKey(uint32_t root, const std::string& key) override;
   std::optional<TXRegValue> RegReadValue(uint32_t root, const std::string& key, const std::string& name) override;
-  bool RegWriteValue(uint32_t root, const std::string& key, const std::string& name,
-                     const TXRegValue& value) override;
+  bool RegWriteValue(uint32_t root, const std::string& key, const std::string& name, const TXRegValue& value) override;
   bool RegDeleteValue(uint32_t root, const std::string& key, const std::string& name) override;
 
   bool CreateGroup(int32_t folderID, const std::string& groupName) override;

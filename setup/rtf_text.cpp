@@ -12,8 +12,8 @@ namespace {
 
 // Destinations whose text is not part of the document.
 bool SkippedDestination(std::string_view word) {
-  static constexpr std::string_view kSkipped[] = {"fonttbl", "colortbl", "stylesheet", "info",     "pict",
-                                                  "header",  "footer",   "footnote",   "listtable", "object",
+  static constexpr std::string_view kSkipped[] = {"fonttbl",   "colortbl",     "stylesheet", "info",      "pict",
+                                                  "header",    "footer",       "footnote",   "listtable", "object",
                                                   "themedata", "latentstyles", "generator"};
   for (std::string_view s : kSkipped)
     if (word == s) return true;
@@ -27,9 +27,9 @@ const char* WordCharacter(std::string_view word) {
     const char* text;
   };
   static constexpr Entry kWords[] = {
-      {"par", "\n"},         {"line", "\n"},          {"tab", "\t"},           {"endash", "\u2013"},
-      {"emdash", "\u2014"},  {"lquote", "\u2018"},    {"rquote", "\u2019"},    {"ldblquote", "\u201C"},
-      {"rdblquote", "\u201D"}, {"bullet", "\u2022"}, {"emspace", " "},        {"enspace", " "},
+      {"par", "\n"},           {"line", "\n"},       {"tab", "\t"},        {"endash", "\u2013"},
+      {"emdash", "\u2014"},    {"lquote", "\u2018"}, {"rquote", "\u2019"}, {"ldblquote", "\u201C"},
+      {"rdblquote", "\u201D"}, {"bullet", "\u2022"}, {"emspace", " "},     {"enspace", " "},
   };
   for (const Entry& e : kWords)
     if (e.word == word) return e.text;

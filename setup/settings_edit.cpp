@@ -1,7 +1,6 @@
 #include "setup/settings_edit.h"
 
 #include <pugixml.hpp>
-
 #include <sstream>
 
 #include "core/errors.h"
@@ -12,7 +11,9 @@
 namespace kelo {
 namespace {
 
-bool SameName(const pugi::xml_node& node, std::string_view name) { return SameText(node.attribute("name").value(), name); }
+bool SameName(const pugi::xml_node& node, std::string_view name) {
+  return SameText(node.attribute("name").value(), name);
+}
 
 pugi::xml_node ChildNamed(const pugi::xml_node& parent, const char* element, std::string_view name) {
   for (pugi::xml_node child : parent.children(element))
@@ -20,7 +21,9 @@ pugi::xml_node ChildNamed(const pugi::xml_node& parent, const char* element, std
   return {};
 }
 
-bool IsObject(const pugi::xml_node& node) { return node.type() == pugi::node_element && std::string_view(node.name()) == "o"; }
+bool IsObject(const pugi::xml_node& node) {
+  return node.type() == pugi::node_element && std::string_view(node.name()) == "o";
+}
 
 // The first nested object of that name, in document order; walked without
 // recursion, so that no nesting depth can exhaust the stack.
@@ -149,7 +152,8 @@ bool EditSettingsText(std::vector<uint8_t>& file, const std::string& objectName,
   doc.save(writer, "  ", flags, pugi::encoding_utf8);
   if (!indented) text += "\r\n";
   std::vector<uint8_t> bytes;
-  if (!deflated) bytes.assign(text.begin(), text.end());
+  if (!deflated)
+    bytes.assign(text.begin(), text.end());
   else if (!ZDeflate(std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()), -1, bytes))
     return Fail(ecWrite, 0, "cannot compress the settings file");
   file = std::move(bytes);
@@ -195,7 +199,8 @@ std::string EditProfileText(std::string_view text, TXUISysProfileType type, cons
       if (!line.empty() && line.back() == '\r') line.pop_back();
       if (!line.empty()) body.push_back(line);
     }
-    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header + 1), lines.begin() + static_cast<std::ptrdiff_t>(end));
+    lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(header + 1),
+                lines.begin() + static_cast<std::ptrdiff_t>(end));
     lines.insert(lines.begin() + static_cast<std::ptrdiff_t>(header + 1), body.begin(), body.end());
   } else {
     bool found = false;

@@ -113,12 +113,23 @@ bool SpecialFolder(const TXSetupFolders& folders, int32_t folderID, std::string&
     case 11:  // start menu
       path = folders.programs;
       break;
-    case 5: path = folders.documents; break;
-    case 7: path = folders.startup; break;
-    case 13: path = folders.music; break;
-    case 26: path = folders.appdata; break;
-    case 39: path = folders.pictures; break;
-    default: path.clear();
+    case 5:
+      path = folders.documents;
+      break;
+    case 7:
+      path = folders.startup;
+      break;
+    case 13:
+      path = folders.music;
+      break;
+    case 26:
+      path = folders.appdata;
+      break;
+    case 39:
+      path = folders.pictures;
+      break;
+    default:
+      path.clear();
   }
   if (path.empty())
     return Fail(ecGeneral, folderID, "the special folder " + std::to_string(folderID) + " has no counterpart here");

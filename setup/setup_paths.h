@@ -32,8 +32,8 @@ struct TXSetupFolders {
 
   // Special folders.
   std::string desktop;
-  std::string programs;   // the menu's .desktop files
-  std::string startup;    // programs started at log-in: ~/.config/autostart/
+  std::string programs;  // the menu's .desktop files
+  std::string startup;   // programs started at log-in: ~/.config/autostart/
   std::string documents;
   std::string pictures;
   std::string music;

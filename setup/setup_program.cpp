@@ -106,15 +106,16 @@ void ListScript(const TXInstall& script, TXSetupConsole& console) {
 std::string UndoKey(const TXUICustomItem& item, TXLocalMachine& machine) {
   std::string key = item.ClassName() + "|";
   std::string path;
-  auto mapped = [&](const std::string& scriptPath) {
-    return machine.MapPath(scriptPath, path) ? FolderPath(path) : scriptPath;
+  auto mapped = [&](const std::string& scriptPath, bool folder) {
+    if (!machine.MapPath(scriptPath, path)) return scriptPath;
+    return folder ? FolderPath(path) : path;  // "X" and "X/" are one folder
   };
   auto regKey = [](std::string k) {
     while (!k.empty() && k.back() == '\\') k.pop_back();
     return LowerCase(k);
   };
-  if (auto* f = dynamic_cast<const TXUIFolderItem*>(&item)) return key + mapped(f->m_folderName);
-  if (auto* f = dynamic_cast<const TXUICustomFileItem*>(&item)) return key + mapped(f->m_fileName);
+  if (auto* f = dynamic_cast<const TXUIFolderItem*>(&item)) return key + mapped(f->m_folderName, true);
+  if (auto* f = dynamic_cast<const TXUICustomFileItem*>(&item)) return key + mapped(f->m_fileName, false);
   if (auto* g = dynamic_cast<const TXUIGroupItem*>(&item))
     return key + std::to_string(g->m_folderID) + "|" + LowerCase(machine.ExpandText(g->m_groupName));
   if (auto* d = dynamic_cast<const TXUIDelIconItem*>(&item))
@@ -186,11 +187,20 @@ bool AskChoices(const TXInstall& script, TXInstallChoices& choices, TXSetupConso
   return console.Ask("Install into " + choices.folders.install + " now?", true) && !SetupStopRequested();
 }
 
-// The text shown for an item while it runs: its path as it lands here.
+// The line shown for an item while it runs: what it does, and its path as it
+// lands here.
 std::string ShownText(const TXUICustomItem& item, TXLocalMachine& machine) {
+  std::string action = item.ClassName().starts_with("TXUIDel") ? "Removing"
+                       : item.m_section == isFolder            ? "Folder"
+                       : item.m_section == isFile              ? "File"
+                       : item.m_section == isReg               ? "Registry"
+                       : item.m_section == isGroup             ? "Menu"
+                       : item.m_section == isIcon              ? "Shortcut"
+                                                               : "Item";
+  action.resize(10, ' ');
   std::string text = item.DisplayText(), path;
-  if (!text.empty() && text[0] == '<' && machine.MapPath(text, path)) return path;
-  return machine.ExpandText(text);
+  if (!text.empty() && text[0] == '<' && machine.MapPath(text, path)) return action + path;
+  return action + machine.ExpandText(text);
 }
 
 // The undo log after this run: the earlier log's counterparts, then this run's,
@@ -204,6 +214,38 @@ void ComposeLog(TXUndo& log, TXUndo* earlier, TXLocalMachine& machine) {
   if (earlier)
     while (earlier->Items().Count() > 0) add(earlier->Items().Extract(0));
   for (auto& item : machine.TakeRunUndo()) add(std::move(item));
+}
+
+// Writes the undo log of an installation and the registry entry that finds it
+// again, both as changes of the run (so that a failure rolls them back too).
+bool RecordInstallation(const TXUIAppItem& app, const std::string& logPath, TXUndo* earlier, TXLocalMachine& machine) {
+  const TXSetupFolders& folders = machine.Folders();
+  const std::string key = kUninstallKey + (app.m_logTitle.empty() ? app.m_title : app.m_logTitle);
+  const TXUIInfoItem* publisher = InfoItem(app, "Publisher");
+  auto entry = [&](const char* name, const std::string& value) {
+    return machine.RegWriteValue(kHKeyCurrentUser, key, name, TXRegValue::String(value));
+  };
+  if (!entry("DisplayName", app.m_title) || !entry("DisplayVersion", app.m_version) ||
+      !entry("Publisher", publisher ? publisher->Text() : "") || !entry(kInstallLocation, folders.install) ||
+      !entry("UninstallLog", logPath))
+    return false;
+
+  TXUndo log;
+  log.SetName(app.m_logTitle);
+  TXUIAppItem& logApp = log.AppItems().Add();
+  logApp.Assign(app);
+  logApp.m_folder = folders.install;
+  SetInfo(logApp, kInstallLocation, folders.install);
+  SetInfo(logApp, kProgramGroup, folders.group);
+  std::vector<std::string> outer;
+  if (const TXUIInfoItem* before =
+          earlier && earlier->AppItems().Count() > 0 ? InfoItem(earlier->AppItems().Item(0), kCreatedFolders) : nullptr)
+    outer = SplitLines(before->Text());
+  for (std::string& folder : machine.CreatedOuterFolders()) outer.push_back(std::move(folder));
+  if (!outer.empty()) SetInfo(logApp, kCreatedFolders, JoinLines(outer));
+  ComposeLog(log, earlier, machine);
+  std::vector<uint8_t> bytes;
+  return WriteUndoLog(log, bytes) && machine.WriteFile(logPath, bytes, {});
 }
 
 int Install(const TXInstall& script, const TXSetupOptions& options, TXSetupConsole& console) {
@@ -248,49 +290,19 @@ int Install(const TXInstall& script, const TXSetupOptions& options, TXSetupConso
     }
     if (SetupStopRequested() || RunScriptItem(*item, machine) == TXUIItemOutcome::ioAborted) {
       machine.Rollback();
-      console.Warn(std::string(SetupStopRequested() ? "The installation was interrupted" : "The installation was stopped") +
-                   " and everything it changed has been undone.");
+      console.Warn(
+          std::string(SetupStopRequested() ? "The installation was interrupted" : "The installation was stopped") +
+          " and everything it changed has been undone.");
       return kExitFailed;
     }
   }
 
-  if (app && app->m_optSaveLog && !logPath.empty()) {
-    // Where the installation can be found again, for uninstalling.
-    std::string key = kUninstallKey + (app->m_logTitle.empty() ? app->m_title : app->m_logTitle);
-    const TXUIInfoItem* publisher = InfoItem(*app, "Publisher");
-    bool ok = machine.RegWriteValue(kHKeyCurrentUser, key, "DisplayName", TXRegValue::String(app->m_title)) &&
-              machine.RegWriteValue(kHKeyCurrentUser, key, "DisplayVersion", TXRegValue::String(app->m_version)) &&
-              machine.RegWriteValue(kHKeyCurrentUser, key, "Publisher",
-                                    TXRegValue::String(publisher ? publisher->Text() : "")) &&
-              machine.RegWriteValue(kHKeyCurrentUser, key, "InstallLocation", TXRegValue::String(folders.install)) &&
-              machine.RegWriteValue(kHKeyCurrentUser, key, "UninstallLog", TXRegValue::String(logPath));
-    TXUndo log;
-    if (ok) {
-      log.SetName(app->m_logTitle);
-      TXUIAppItem& entry = log.AppItems().Add();
-      entry.Assign(*app);
-      entry.m_folder = folders.install;
-      SetInfo(entry, kInstallLocation, folders.install);
-      SetInfo(entry, kProgramGroup, folders.group);
-      std::vector<std::string> outer = machine.CreatedOuterFolders();
-      if (const TXUIInfoItem* before = earlier && earlier->AppItems().Count() > 0
-                                           ? InfoItem(earlier->AppItems().Item(0), kCreatedFolders)
-                                           : nullptr) {
-        std::vector<std::string> old = SplitLines(before->Text());
-        outer.insert(outer.begin(), old.begin(), old.end());
-      }
-      if (!outer.empty()) SetInfo(entry, kCreatedFolders, JoinLines(outer));
-      ComposeLog(log, earlier.get(), machine);
-      std::vector<uint8_t> bytes;
-      ok = WriteUndoLog(log, bytes) && machine.WriteFile(logPath, bytes, {});
-    }
-    if (!ok) {
-      std::string reason = errors::LastText();
-      machine.Rollback();
-      console.Warn("Error: the installation's log cannot be written (" + reason +
-                   "); everything the installation changed has been undone.");
-      return kExitFailed;
-    }
+  if (app && app->m_optSaveLog && !logPath.empty() && !RecordInstallation(*app, logPath, earlier.get(), machine)) {
+    std::string reason = errors::LastText();
+    machine.Rollback();
+    console.Warn("Error: the installation's log cannot be written (" + reason +
+                 "); everything the installation changed has been undone.");
+    return kExitFailed;
   }
   machine.Commit();
   if (!options.silent) {
@@ -319,9 +331,11 @@ std::string FindLog(const TXInstall* script, const TXSetupOptions& options, cons
   } else {
     TXRegistryFile registry;
     std::vector<std::string> titles;
-    if (app) titles.push_back(app->m_logTitle.empty() ? app->m_title : app->m_logTitle);
+    if (app)
+      titles.push_back(app->m_logTitle.empty() ? app->m_title : app->m_logTitle);
     else
-      for (const std::string& k : registry.SubKeys(kUninstallKey)) titles.push_back(k.substr(std::string(kUninstallKey).size()));
+      for (const std::string& k : registry.SubKeys(kUninstallKey))
+        titles.push_back(k.substr(std::string(kUninstallKey).size()));
     // Without a script, a single recorded installation is the one meant.
     if (titles.size() == 1) {
       std::string recorded = registry.ReadString(kUninstallKey + titles[0], "UninstallLog");
@@ -382,7 +396,8 @@ int Uninstall(const TXInstall* script, const TXSetupOptions& options, TXSetupCon
   // when nothing else has come to live in them.
   if (const TXUIInfoItem* outer = app ? InfoItem(*app, kCreatedFolders) : nullptr) {
     std::vector<std::string> created = SplitLines(outer->Text());
-    std::sort(created.begin(), created.end(), [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+    std::sort(created.begin(), created.end(),
+              [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
     for (const std::string& folder : created) machine.RemoveFolder(folder);
   }
   for (const std::string& reason : kept) console.Warn("Kept: " + reason);
@@ -422,7 +437,9 @@ std::string TXTerminalConsole::AskText(const std::string& question, const std::s
   return line.empty() ? defaultAnswer : line;
 }
 
-void TXTerminalConsole::Say(const std::string& text) { m_out << text << (text.ends_with('\n') ? "" : "\n") << std::flush; }
+void TXTerminalConsole::Say(const std::string& text) {
+  m_out << text << (text.ends_with('\n') ? "" : "\n") << std::flush;
+}
 
 void TXTerminalConsole::Warn(const std::string& text) { m_err << text << "\n" << std::flush; }
 

@@ -25,9 +25,9 @@ namespace {
 
 // The modification time of a file as a date-time value; 0 when unknown.
 double FileTime(const std::string& path) {
-  struct stat st{};
+  struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return 0;
-  struct tm tm{};
+  struct tm tm {};
   localtime_r(&st.st_mtime, &tm);
   return EncodeDateTime(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
 }
@@ -43,9 +43,9 @@ std::vector<uint8_t> WithCrLf(const std::vector<uint8_t>& text) {
 }
 
 struct TXFileSpec {
-  std::string name;        // the stream's name: "setup.exe"
+  std::string name;  // the stream's name: "setup.exe"
   std::vector<uint8_t> bytes;
-  std::string version;     // empty for data files
+  std::string version;  // empty for data files
   double timeStamp = 0;
   bool compressed = true;
 };
@@ -71,8 +71,8 @@ TXComponentForm Form(const std::string& module, TXComponent& component) {
 }
 
 // A stream box of one text file of texts/.
-bool TextBox(const TXPackInputs& in, const std::string& module, const std::string& component,
-             const std::string& file, bool compressed, std::vector<TXComponentForm>& out) {
+bool TextBox(const TXPackInputs& in, const std::string& module, const std::string& component, const std::string& file,
+             bool compressed, std::vector<TXComponentForm>& out) {
   TXFileSpec spec{file, {}, "", 0, compressed};
   const std::string path = in.textsFolder + "/" + file;
   if (!ReadSource(path, spec.bytes)) return false;

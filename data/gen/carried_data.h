@@ -10,8 +10,8 @@
 namespace kelo::gen {
 
 struct TXPackInputs {
-  std::string textsFolder;                    // the carried texts (data/texts)
-  std::string version;                        // the carried programs' version, "1.0.0.0"
+  std::string textsFolder;                      // the carried texts (data/texts)
+  std::string version;                          // the carried programs' version, "1.0.0.0"
   std::map<std::string, std::string> programs;  // "setup.exe" -> the (stripped) program file
 };
 

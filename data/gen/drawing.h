@@ -38,8 +38,8 @@ class TXCanvas {
 
   // Covers the parts of the picture inside `shape` with `paint`; `shape` is
   // asked at sample points within the bounding box [x0, x1) x [y0, y1).
-  void Fill(const std::function<bool(double x, double y)>& shape, const TXPaint& paint, double x0, double y0,
-            double x1, double y1);
+  void Fill(const std::function<bool(double x, double y)>& shape, const TXPaint& paint, double x0, double y0, double x1,
+            double y1);
   void FillRect(double x0, double y0, double x1, double y1, const TXPaint& paint);
   void FillRoundRect(double x0, double y0, double x1, double y1, double radius, const TXPaint& paint);
   void FillEllipse(double cx, double cy, double rx, double ry, const TXPaint& paint);

@@ -48,11 +48,10 @@ std::string TableSource(const std::vector<gen::TXComponentForm>& components, con
     const std::string sym = "kelo_carried_" + std::to_string(i);
     const fs::path form = fs::absolute(out / (components[i].module + "." + components[i].name + ".form"));
     asmText += "    \".globl " + sym + "\\n.hidden " + sym + "\\n.globl " + sym + "_end\\n.hidden " + sym +
-               "_end\\n.balign 16\\n" + sym + ":\\n.incbin " + AsmString(form.string()) + "\\n" + sym +
-               "_end:\\n\"\n";
+               "_end\\n.balign 16\\n" + sym + ":\\n.incbin " + AsmString(form.string()) + "\\n" + sym + "_end:\\n\"\n";
     declarations += "extern \"C\" const uint8_t " + sym + "[], " + sym + "_end[];\n";
-    entries += "      {\"" + components[i].module + "\", \"" + components[i].name + "\", \"" +
-               components[i].className + "\", {" + sym + ", " + sym + "_end}},\n";
+    entries += "      {\"" + components[i].module + "\", \"" + components[i].name + "\", \"" + components[i].className +
+               "\", {" + sym + ", " + sym + "_end}},\n";
   }
   return "// Written by kelo_data_pack when the program is built; do not edit.\n"
          "#include <cstdint>\n\n#include \"data/carried_files.h\"\n\n"

@@ -51,7 +51,7 @@ bool DrawLamp(const TXRgba& color, std::vector<uint8_t>& png) {
   TXCanvas canvas(kLampSize, kLampSize);
   const double c = kLampSize / 2.0, r = kLampSize / 2.0 - 3;
   canvas.FillEllipse(c, c + 1.5, r + 1, r + 1, Solid(Rgb(0, 0, 0, 0.22)));  // soft ground shadow
-  canvas.FillEllipse(c, c, r, r, Solid(Darker(color, 0.45)));              // rim
+  canvas.FillEllipse(c, c, r, r, Solid(Darker(color, 0.45)));               // rim
   canvas.FillEllipse(c, c, r - 1.5, r - 1.5,
                      RadialGradient(Lighter(color, 0.5), Darker(color, 0.08), c - r * 0.3, c - r * 0.35, r * 1.5));
   // The gloss: a pale ellipse over the upper half, fading downwards.
@@ -62,7 +62,8 @@ bool DrawLamp(const TXRgba& color, std::vector<uint8_t>& png) {
 
 bool DrawBanner(std::vector<uint8_t>& jpeg) {
   TXCanvas canvas(kBannerWidth, kBannerHeight);
-  canvas.FillRect(0, 0, kBannerWidth, kBannerHeight, VerticalGradient(Lighter(kBlue, 0.12), kDeepBlue, 0, kBannerHeight));
+  canvas.FillRect(0, 0, kBannerWidth, kBannerHeight,
+                  VerticalGradient(Lighter(kBlue, 0.12), kDeepBlue, 0, kBannerHeight));
   // Soft diagonal bands of light.
   for (int i = 0; i < 5; ++i) {
     double x0 = 250 + i * 48;
@@ -82,7 +83,8 @@ bool DrawAdvert(int which, std::vector<uint8_t>& png) {
   const TXRgba top = which == 0 ? Lighter(kBlue, 0.2) : Rgb(214, 122, 32);
   const TXRgba bottom = which == 0 ? kDeepBlue : Rgb(150, 62, 14);
   canvas.FillRoundRect(0, 0, kAdvertWidth, kAdvertHeight, 9, Solid(Rgb(255, 255, 255, 0.85)));
-  canvas.FillRoundRect(2, 2, kAdvertWidth - 2, kAdvertHeight - 2, 7, VerticalGradient(top, bottom, 2, kAdvertHeight - 2));
+  canvas.FillRoundRect(2, 2, kAdvertWidth - 2, kAdvertHeight - 2, 7,
+                       VerticalGradient(top, bottom, 2, kAdvertHeight - 2));
   if (which == 0) {
     DrawCalendarIcon(canvas, 12, 12, 36, 40);
     canvas.DrawText(62, 12, 2, "MORE DESKTOP", Solid(kWhite));

@@ -52,9 +52,12 @@ TEST_F(CarriedFiles, EveryComponentLoadsIntoItsClass) {
     ASSERT_NE(c, nullptr) << e.module << "." << e.name;
     EXPECT_EQ(c->className, e.className);
     std::unique_ptr<TXPersistent> component;
-    if (c->className == "TXStreamBox") component = std::make_unique<TXStreamBox>();
-    else if (c->className == "TXStreamsBox") component = std::make_unique<TXStreamsBox>();
-    else component = std::make_unique<TXImagesBox>();
+    if (c->className == "TXStreamBox")
+      component = std::make_unique<TXStreamBox>();
+    else if (c->className == "TXStreamsBox")
+      component = std::make_unique<TXStreamsBox>();
+    else
+      component = std::make_unique<TXImagesBox>();
     EXPECT_TRUE(LoadCarriedComponent(e.module, e.name, *component)) << errors::LastText();
   }
   EXPECT_NE(FindCarriedComponent("setupmodule", "SETUPBOX"), nullptr);
@@ -66,8 +69,8 @@ TEST_F(CarriedFiles, EveryComponentLoadsIntoItsClass) {
 TEST_F(CarriedFiles, TheSetupBoxHoldsTheElevenSetupFiles) {
   TXStreamsBox setup;
   ASSERT_TRUE(LoadCarriedComponent("SetupModule", "SetupBox", setup));
-  const char* names[] = {"setup.exe",   "nvui4.exe",       "kelo.exe",         "mykelo.exe",
-                         "photorec.exe", "enlicense.rtf",  "kelo_tv.adv",      "tv.toc",
+  const char* names[] = {"setup.exe",       "nvui4.exe",        "kelo.exe",    "mykelo.exe",
+                         "photorec.exe",    "enlicense.rtf",    "kelo_tv.adv", "tv.toc",
                          "tv_trivanto.toc", "endefault.xqnote", "kelo.ini"};
   ASSERT_EQ(setup.Streams().Count(), 11);
   for (const char* name : names) {
@@ -83,7 +86,10 @@ TEST_F(CarriedFiles, TheSetupBoxHoldsTheElevenSetupFiles) {
     EXPECT_EQ(data.Version().empty(), !program) << name;
     if (program) {
       EXPECT_EQ(data.Version(), KELO_CARRIED_VERSION);
-      EXPECT_EQ(std::string(data.Bytes().begin(), data.Bytes().begin() + 4), "\x7f" "ELF") << name;
+      EXPECT_EQ(std::string(data.Bytes().begin(), data.Bytes().begin() + 4),
+                "\x7f"
+                "ELF")
+          << name;
     }
   }
   EXPECT_EQ(FindStream(setup.Streams(), "kelo.exe")->Data().DataClass(), ".exe");

@@ -1,8 +1,8 @@
 // Installers built with the program's own builder from its carried files, run
 // as a person would run them: the real setup program, under a temporary home.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -50,8 +50,8 @@ std::vector<uint8_t> Picture(int n) {
       int dx = x - 200 - 120 * n, dy = y - 120;
       bool sun = dx * dx + dy * dy < 50 * 50;
       p[0] = static_cast<uint8_t>(sea ? 150 + y % 40 : sun ? 60 : 255 - y / 3);  // blue
-      p[1] = static_cast<uint8_t>(sea ? 90 + x % 30 : sun ? 220 : 200 - y / 4);   // green
-      p[2] = static_cast<uint8_t>(sea ? 30 : sun ? 255 : 120 + n * 30);           // red
+      p[1] = static_cast<uint8_t>(sea ? 90 + x % 30 : sun ? 220 : 200 - y / 4);  // green
+      p[2] = static_cast<uint8_t>(sea ? 30 : sun ? 255 : 120 + n * 30);          // red
       p[3] = 255;
     }
   }
@@ -93,7 +93,9 @@ class InstallerEndToEnd : public ::testing::Test {
       ASSERT_TRUE(BuildInstaller(out, kPackageName, pack, plus, s_setup.Streams(), s_images)) << errors::LastText();
     }
   }
-  static void TearDownTestSuite() { if (!std::getenv("KEEP")) fs::remove_all(s_dir); }
+  static void TearDownTestSuite() {
+    if (!std::getenv("KEEP")) fs::remove_all(s_dir);
+  }
 
   // Runs an installer (or the bare setup program) for `home`; its exit code,
   // with everything it printed in `out`.
@@ -104,7 +106,9 @@ class InstallerEndToEnd : public ::testing::Test {
     return RunCommand(command, out);
   }
 
-  static std::span<const uint8_t> Carried(const char* name) { return FindStream(s_setup.Streams(), name)->Data().Bytes(); }
+  static std::span<const uint8_t> Carried(const char* name) {
+    return FindStream(s_setup.Streams(), name)->Data().Bytes();
+  }
 
   static std::string s_basic, s_plus;
   static fs::path s_dir;
@@ -135,7 +139,7 @@ TEST_F(InstallerEndToEnd, InstallsEverythingAndUninstallsWithoutATrace) {
 
   // The installation folder.
   for (const char* program : {"kelo.exe", "mykelo.exe", "ephotorec.exe"}) {
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((target / program).c_str(), &st), 0) << program;
     EXPECT_TRUE(st.st_mode & S_IXUSR) << program;
   }
@@ -163,7 +167,7 @@ TEST_F(InstallerEndToEnd, InstallsEverythingAndUninstallsWithoutATrace) {
   EXPECT_EQ(registry.ReadString("Software\\Norvane\\Uninstall\\Trivanto Kelo", "InstallLocation"),
             target.string() + "/");
   for (const fs::path& link : {home.Path() / "Desktop/Kelo Calendar.desktop",
-                              home.Path() / ".local/share/applications/Norvane/Kelo Calendar.desktop"}) {
+                               home.Path() / ".local/share/applications/Norvane/Kelo Calendar.desktop"}) {
     std::string entry = ReadText(link);
     EXPECT_NE(entry.find("\nExec=" + (target / "kelo.exe").string() + "\n"), std::string::npos) << link << entry;
     EXPECT_NE(entry.find("\nName=Kelo Calendar\n"), std::string::npos) << entry;
@@ -206,8 +210,8 @@ TEST_F(InstallerEndToEnd, ASecondRunKeepsNewerProgramsAndExistingData) {
   replace(target / "mykelo.exe", "an older companion", 2001, "0.0.0.1");
 
   ASSERT_EQ(Run(home, s_basic, "--silent --target " + Quote(target.string()), &out), 0) << out;
-  EXPECT_EQ(ReadText(data / "Editions/tv.toc"), "my own table");    // optfFailIfExists
-  EXPECT_EQ(ReadText(target / "kelo.exe"), "a newer calendar");     // optfIfNewer: kept
+  EXPECT_EQ(ReadText(data / "Editions/tv.toc"), "my own table");         // optfFailIfExists
+  EXPECT_EQ(ReadText(target / "kelo.exe"), "a newer calendar");          // optfIfNewer: kept
   EXPECT_TRUE(SameBytes(target / "mykelo.exe", Carried("mykelo.exe")));  // optfIfNewer: replaced
 
   // Both runs are in the log: uninstalling removes what either installed.
@@ -261,7 +265,7 @@ TEST_F(InstallerEndToEnd, AsksOnTheTerminalAndShowsProgress) {
   ASSERT_EQ(Run(home, s_basic, "--target " + Quote(target.string()), &out, "y\\n\\nn\\ny\\n"), 0) << out;
   EXPECT_NE(out.find("Licence Agreement"), std::string::npos) << out;
   EXPECT_NE(out.find("Do you accept the licence agreement? [y/N]"), std::string::npos);
-  EXPECT_NE(out.find("[10/28] " + (target / "kelo.exe").string()), std::string::npos) << out;
+  EXPECT_NE(out.find("[10/28] File      " + (target / "kelo.exe").string()), std::string::npos) << out;
   EXPECT_NE(out.find("is installed in " + target.string() + "/"), std::string::npos) << out;
   EXPECT_TRUE(fs::exists(home.Path() / ".local/share/applications/Norvane/Kelo Calendar.desktop"));
   EXPECT_FALSE(fs::exists(home.Path() / "Desktop/Kelo Calendar.desktop"));
@@ -272,6 +276,12 @@ TEST_F(InstallerEndToEnd, AsksOnTheTerminalAndShowsProgress) {
   EXPECT_NE(out.find("cancelled"), std::string::npos) << out;
   EXPECT_EQ(Run(home, s_basic, "--uninstall", &out, "n\\n"), 1);
   EXPECT_EQ(test::SnapshotTree(home.Path()), installed);
+
+  // The bare setup program removes an installation given its log.
+  const std::string bare = std::string(KELO_CARRIED_PROGRAMS_DIR) + "/setup.exe";
+  ASSERT_EQ(Run(home, bare, "--uninstall " + Quote((target / "kelo.xui").string()), &out, "y\\n"), 0) << out;
+  EXPECT_NE(out.find("Kelo Calendar has been removed."), std::string::npos) << out;
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST_F(InstallerEndToEnd, UsageAndMissingInstallations) {

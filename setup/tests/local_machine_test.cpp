@@ -85,8 +85,8 @@ TEST_F(LocalMachineTest, CommitKeepsTheChangesAndListsWhatWasCreated) {
   ASSERT_TRUE(machine.WriteFile(folders.install + "kelo.exe", std::vector<uint8_t>{2}, {}));
   ASSERT_TRUE(machine.RegWriteValue(kHKeyCurrentUser, "Software\\Norvane\\Kelo", "LgID", TXRegValue::DWord(9)));
   ASSERT_TRUE(machine.CreateGroup(kFolderPrograms, "Norvane"));
-  ASSERT_TRUE(machine.CreateShortcut({kFolderDesktop, "Kelo Calendar.lnk", folders.install + "kelo.exe", "", "", "",
-                                      0, true}));
+  ASSERT_TRUE(
+      machine.CreateShortcut({kFolderDesktop, "Kelo Calendar.lnk", folders.install + "kelo.exe", "", "", "", 0, true}));
 
   std::vector<std::string> created;
   for (const auto& item : machine.CreatedUndoItems()) created.push_back(item->ClassName() + " " + item->DisplayText());
@@ -115,7 +115,7 @@ TEST_F(LocalMachineTest, WrittenFilesCarryModeTimeAndVersion) {
   ASSERT_TRUE(machine.WriteFile(folders.install + "kelo.ini", std::vector<uint8_t>{'x'}, {}));
   machine.Commit();
 
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((folders.install + "kelo.exe").c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
   ASSERT_EQ(::stat((folders.install + "kelo.ini").c_str(), &st), 0);

@@ -30,8 +30,10 @@ TXTempHome::TXTempHome(const std::string& tag) {
 
 TXTempHome::~TXTempHome() {
   for (const auto& [name, value] : m_saved) {
-    if (value) ::setenv(name.c_str(), value->c_str(), 1);
-    else ::unsetenv(name.c_str());
+    if (value)
+      ::setenv(name.c_str(), value->c_str(), 1);
+    else
+      ::unsetenv(name.c_str());
   }
   std::error_code ec;
   fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
@@ -76,7 +78,8 @@ std::map<std::string, std::string> SnapshotRegistry(const TXRegistryFile& regist
   std::map<std::string, std::string> keys;
   for (const std::string& key : registry.SubKeys("")) {
     std::string text;
-    for (const auto& [name, value] : registry.ReadValues(key).value_or(decltype(registry.ReadValues(key))::value_type{}))
+    for (const auto& [name, value] :
+         registry.ReadValues(key).value_or(decltype(registry.ReadValues(key))::value_type{}))
       text += name + "=" + value.text + std::to_string(value.number) + std::to_string(value.real) + ";";
     keys[key] = text;
   }
