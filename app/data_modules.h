@@ -1,0 +1,71 @@
+#pragma once
+
+// The data modules: the program's long-lived components, created in this order
+// at start-up and alive until the process ends.
+//
+//   UniQ          help and terms texts, the images "yellow" and "green"
+//   PrjModule     the project manager and the project packs (ProjectPack, the
+//                 document's content; AdvProjectPack, the default advert set)
+//   LayoutModule  default colours, default adverts, default picture licence
+//   SetupModule   the eleven setup files of every installer and the banner
+//
+// Their carried components are read from the files packed into the program.
+
+#include <memory>
+
+#include "app/kelo_project.h"
+#include "imaging/image_items.h"
+#include "package/streams/stream_items.h"
+
+namespace kelo {
+
+struct TXUniQ {
+  TXStreamBox HelpStream;
+  TXStreamBox TermsStream;
+  TXImagesBox Images;
+};
+
+struct TXLayoutModule {
+  TXStreamBox DefaultColors;
+  TXStreamBox DefaultAdv;
+  TXStreamBox DefaultImageLicense;
+};
+
+struct TXSetupModule {
+  TXStreamsBox SetupBox;
+  TXImagesBox Images;
+};
+
+struct TXPrjModule {
+  TXDelegatedProjectManager Project;
+  TXPrjFotoPack ProjectPack;
+  TXPrjFotoPack AdvProjectPack;
+};
+
+class TXDataModules {
+ public:
+  // Registers the classes and reads every carried component; Loaded() tells
+  // whether all of them were found and read.
+  TXDataModules();
+  ~TXDataModules();
+  TXDataModules(const TXDataModules&) = delete;
+  TXDataModules& operator=(const TXDataModules&) = delete;
+
+  bool Loaded() const { return m_loaded; }
+
+  TXUniQ UniQ;
+  TXPrjModule PrjModule;
+  TXLayoutModule LayoutModule;
+  TXSetupModule SetupModule;
+
+  // The calendar project bound to PrjModule's manager and ProjectPack.
+  TXKeloProject& Project() { return *m_project; }
+  // What a new project starts with, from LayoutModule.
+  TXProjectDefaults ProjectDefaults() const;
+
+ private:
+  bool m_loaded = false;
+  std::unique_ptr<TXKeloProject> m_project;
+};
+
+}  // namespace kelo
