@@ -94,6 +94,11 @@ bool DrawPicture(TXBitmap& target, const TXRect& rIn, TXPictureRef picture, cons
     StretchDrawBitmap(target, r, picture.pixels, mode, clip);
     return true;
   }
+  // An opaque picture that covers the whole 32-bit target replaces its pixels:
+  // resample straight into it instead of through a copy.
+  if (!picture.transparent && target.Format() == pf32bit && r == target.Bounds() && clip.Intersect(r) == r) {
+    return Resample(picture.pixels, r.Width(), r.Height(), *kernel, TXFourthByte::LastTap, target);
+  }
   TXBitmap resampled;
   const TXFourthByte fourth = picture.transparent ? TXFourthByte::Filtered : TXFourthByte::LastTap;
   if (!Resample(picture.pixels, r.Width(), r.Height(), *kernel, fourth, resampled)) return false;
