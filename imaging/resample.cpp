@@ -248,9 +248,10 @@ bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel
   auto slice = [&](int part) {
     return std::span<float>(scratch.data() + scratchPer * static_cast<size_t>(part), scratchPer);
   };
-  ParallelRanges(src.Height(), int64_t{width} * hTable->Rows(), [&](int part, int begin, int end) {
-    HorizontalPass(src, *hTable, inter, begin, end, fourth, slice(part));
-  });
+  ParallelRanges(
+      src.Height(), int64_t{width} * hTable->Rows(),
+      [&](int part, int begin, int end) { HorizontalPass(src, *hTable, inter, begin, end, fourth, slice(part)); },
+      kBlock);
   ParallelRanges(height, int64_t{width} * vTable->Rows(), [&](int part, int begin, int end) {
     VerticalPass(inter, *vTable, out, begin, end, fourth, slice(part));
   });
