@@ -5,8 +5,10 @@
 #include <random>
 
 #include "core/clock.h"
+#include "core/errors.h"
 #include "core/language.h"
 #include "core/text.h"
+#include "package/adv_part_data.h"
 
 namespace kelo {
 
@@ -347,6 +349,27 @@ void TXAdvData::Clear() {
 bool TXAdvData::IsEmpty() const {
   return m_clients->Count() == 0 && m_ping->IsEmpty() && m_billboardNames->Count() == 0 &&
          m_billboards->Count() == 0;
+}
+
+bool AddPictureAdvert(TXBillboardItem& board, std::string_view name, const TXImageObject& picture,
+                      std::string_view link, std::string_view hint) {
+  if (!picture.HasPicture()) return Fail(ecWrite, 0, "the advert " + std::string(name) + " has no picture");
+  TXAdItem* ad = board.Ads().Add();
+  ad->SetName(std::string(name));
+  ad->m_category = adcDefault;
+  TXAdPart& part = ad->Part();
+  part.SetName(std::string(name));
+  part.SetFormat(1);
+  part.RecreateData();
+  auto* map = dynamic_cast<TXSimpleMapObject*>(part.Data());
+  if (!map || !map->LoadFromObject(picture)) {
+    board.Ads().Delete(board.Ads().Count() - 1);
+    return Fail(ecWrite, 0, "cannot make the advert " + std::string(name));
+  }
+  map->Hit().m_link = std::string(link);
+  map->Hit().m_hint = std::string(hint);
+  ad->SelectCurrentParts();
+  return true;
 }
 
 }  // namespace kelo

@@ -182,4 +182,10 @@ class TXAdvData : public TXFilerableObject {
 // to one billboard's adverts: `lg` is the user's language id.
 void FilterAdvertLanguages(TXAdCollection& ads, uint32_t lg);
 
+// Appends to the billboard an advert that shows one picture (a simple map,
+// format 1) with a link and a hint, as the author's logo and the default
+// adverts are. False (with the reason recorded) when the picture is empty.
+bool AddPictureAdvert(TXBillboardItem& board, std::string_view name, const TXImageObject& picture,
+                      std::string_view link, std::string_view hint);
+
 }  // namespace kelo

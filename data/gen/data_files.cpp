@@ -26,21 +26,11 @@ void AddEntry(TXTocData& toc, const char* name, const char* caption, const char*
 bool AddAdvert(TXBillboardItem& board, int picture, const char* name, const std::string& link, const char* hint) {
   std::vector<uint8_t> png;
   if (!DrawAdvert(picture, png)) return false;
-  TXAdItem* ad = board.Ads().Add();
-  ad->SetName(name);
-  ad->m_category = adcDefault;
-  TXAdPart& part = ad->Part();
-  part.SetName(name);
-  part.SetFormat(1);
-  part.RecreateData();
-  auto* map = dynamic_cast<TXSimpleMapObject*>(part.Data());
+  TXImageObject image;
   TXMemoryStream source(std::move(png));
-  if (!map || !map->LoadFromStream("TPngImage", source))
+  if (!image.LoadFromStream("TPngImage", source))
     return Fail(ecWrite, 0, std::string("cannot make the advert picture of ") + name);
-  map->Hit().m_link = link;
-  map->Hit().m_hint = hint;
-  ad->SelectCurrentParts();
-  return true;
+  return AddPictureAdvert(board, name, image, link, hint);
 }
 
 bool WriteAdverts(TXAdvData& adv, std::vector<uint8_t>& bytes) {
