@@ -43,15 +43,22 @@ bool ReadWholeStream(TXStream& stream, std::vector<uint8_t>& bytes) {
 }  // namespace
 
 bool TXGraphic::LoadFromBytes(std::span<const uint8_t> bytes) {
+  std::vector<uint8_t> copy;
+  try {
+    copy.assign(bytes.begin(), bytes.end());
+  } catch (const std::bad_alloc&) {
+    Clear();
+    return Fail(ecRead, 0, "not enough memory to keep the picture");
+  }
+  return LoadFromBytes(std::move(copy));
+}
+
+bool TXGraphic::LoadFromBytes(std::vector<uint8_t>&& bytes) {
   Clear();
   TXBitmap pixels(pf32bit);
   bool transparent = false;
   if (!Decode(bytes, pixels, transparent)) return false;
-  try {
-    m_loaded.assign(bytes.begin(), bytes.end());
-  } catch (const std::bad_alloc&) {
-    return Fail(ecRead, 0, "not enough memory to keep the picture");
-  }
+  m_loaded = std::move(bytes);
   m_pixels = std::move(pixels);
   m_transparent = transparent;
   return true;
@@ -60,7 +67,7 @@ bool TXGraphic::LoadFromBytes(std::span<const uint8_t> bytes) {
 bool TXGraphic::LoadFromStream(TXStream& stream) {
   Clear();
   std::vector<uint8_t> bytes;
-  return ReadWholeStream(stream, bytes) && LoadFromBytes(bytes);
+  return ReadWholeStream(stream, bytes) && LoadFromBytes(std::move(bytes));
 }
 
 bool TXGraphic::SaveToBytes(std::vector<uint8_t>& out) const {
@@ -195,9 +202,20 @@ std::string FileExtension(std::string_view path) {
 
 bool TXPicture::LoadFromBytes(std::string_view className, std::span<const uint8_t> bytes) {
   Clear();
+  std::vector<uint8_t> copy;
+  try {
+    copy.assign(bytes.begin(), bytes.end());
+  } catch (const std::bad_alloc&) {
+    return Fail(ecRead, 0, "not enough memory to keep the picture");
+  }
+  return Load(className, std::move(copy));
+}
+
+bool TXPicture::Load(std::string_view className, std::vector<uint8_t>&& bytes) {
+  Clear();
   auto graphic = TXGraphicRegistry::Instance().Create(className);
   if (!graphic) return Fail(ecRead, 0, "unknown picture kind \"" + std::string(className) + "\"");
-  if (!graphic->LoadFromBytes(bytes)) {
+  if (!graphic->LoadFromBytes(std::move(bytes))) {
     // Name the kind the data really holds, when it is one we know.
     const std::string actual = TXGraphicRegistry::ClassForData(bytes);
     if (!actual.empty() && actual != className) {
@@ -214,7 +232,7 @@ bool TXPicture::LoadFromBytes(std::string_view className, std::span<const uint8_
 bool TXPicture::LoadFromStream(std::string_view className, TXStream& stream) {
   Clear();
   std::vector<uint8_t> bytes;
-  return ReadWholeStream(stream, bytes) && LoadFromBytes(className, bytes);
+  return ReadWholeStream(stream, bytes) && Load(className, std::move(bytes));
 }
 
 bool TXPicture::LoadFromFile(const std::string& path) {
@@ -228,7 +246,7 @@ bool TXPicture::LoadFromFile(const std::string& path) {
   }
   std::vector<uint8_t> bytes;
   if (!ReadFile(path, bytes, kMaxEncodedSize)) return false;
-  return LoadFromBytes(className, bytes);
+  return Load(className, std::move(bytes));
 }
 
 }  // namespace kelo

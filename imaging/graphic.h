@@ -50,6 +50,8 @@ class TXGraphic {
   // Decodes all of `bytes` and keeps them as the encoded form. On failure the
   // graphic is empty and the reason is in the error record.
   bool LoadFromBytes(std::span<const uint8_t> bytes);
+  // The same, keeping the given bytes without a copy (left as they were on failure).
+  bool LoadFromBytes(std::vector<uint8_t>&& bytes);
   // Rewinds the stream to 0 and decodes it to its end.
   bool LoadFromStream(TXStream& stream);
   // Writes the encoded form at the stream's position.
@@ -175,6 +177,9 @@ class TXPicture {
   void SetGraphic(std::unique_ptr<TXGraphic> graphic) { m_graphic = std::move(graphic); }
 
  private:
+  // Decodes as the named kind; the bytes are kept by the graphic on success.
+  bool Load(std::string_view className, std::vector<uint8_t>&& bytes);
+
   std::unique_ptr<TXGraphic> m_graphic;
 };
 
