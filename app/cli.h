@@ -25,6 +25,7 @@ struct Command {
 
 // Each group of commands lives in a file of its own (cli_<topic>.cpp) and is
 // listed once in AllCommands() in cli.cpp.
+std::vector<Command> ProjectCommands();
 std::vector<Command> ImagingCommands();
 std::vector<Command> InspectCommands();
 
