@@ -53,17 +53,10 @@ bool TXImageObjectToBitmapConverter::Convert(TXConvertTarget target) {
 bool TXImageObjectToThnConverter::Convert(TXConvertTarget target) {
   auto** image = std::get_if<TXImageObject*>(&target);
   if (!image) return WrongTarget();
-  TXImageObject& thn = **image;
   TXEncodedPicture result;
   const bool ok = MakeThumbnail(m_source.DataClass(), m_source.Bytes(), m_background, m_boxWidth, m_boxHeight, result);
-  thn.Clear();
-  if (!ok || !result.HasPicture()) return ok;
-  thn.SetDataClass(result.dataClass);
-  thn.DataStream().Bytes() = std::move(result.bytes);
-  thn.SetSize(thn.DataStream().Size());
-  thn.SetWidth(result.width);
-  thn.SetHeight(result.height);
-  return true;
+  (*image)->TakeEncoded(result);  // an empty result clears the target
+  return ok;
 }
 
 bool DrawImageObject(TXBitmap& target, const TXRect& r, const TXImageObject& image, TXPlacement mode,

@@ -82,8 +82,9 @@ void TXImageObject::TakeEncoded(const TXEncodedPicture& picture) {
   Clear();
   if (!picture.HasPicture()) return;
   SetDataClass(picture.dataClass);
-  DataStream().WriteBytes(picture.bytes);
-  SetSize(static_cast<int64_t>(picture.bytes.size()));
+  DataStream().Bytes() = picture.bytes;
+  DataStream().SetPosition(0);
+  SetSize(DataStream().Size());
   SetWidth(picture.width);
   SetHeight(picture.height);
 }
