@@ -94,6 +94,17 @@ TEST_F(CarriedFiles, TheSetupBoxHoldsTheElevenSetupFiles) {
   }
   EXPECT_EQ(FindStream(setup.Streams(), "kelo.exe")->Data().DataClass(), ".exe");
 
+  // The stored form holds ten files as "CData" and the settings as "Data".
+  const TXCarriedComponent* stored = FindCarriedComponent("SetupModule", "SetupBox");
+  const std::string form(stored->form.begin(), stored->form.end());
+  auto count = [&](const std::string& what) {
+    size_t n = 0;
+    for (size_t at = form.find(what); at != std::string::npos; at = form.find(what, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("Data.CData = {"), 10u);
+  EXPECT_EQ(count("Data.Data = {"), 1u);
+
   // The settings: a deflated XML settings object of the calendar.
   TXKeloIni settings;
   settings.m_edition.clear();

@@ -204,6 +204,8 @@ TEST_F(LocalMachineTest, StartsProgramsAndSendsRequests) {
   EXPECT_FALSE(machine.RunProgram((home.Path() / "missing").string(), "", "", false));
 
   // A running program's request socket receives the line.
+  const char* oldTmp = std::getenv("TMPDIR");
+  const std::string savedTmp = oldTmp ? oldTmp : "";
   ::setenv("TMPDIR", home.Path().c_str(), 1);
   const std::string socketPath = ProgramRequestSocket("Kelo Test");
   int server = ::socket(AF_UNIX, SOCK_STREAM, 0);
@@ -221,7 +223,8 @@ TEST_F(LocalMachineTest, StartsProgramsAndSendsRequests) {
   ::close(server);
   ::unlink(socketPath.c_str());
   EXPECT_FALSE(machine.SendWindowMessage({"", "Kelo Test", kActivateMessage, 0, 0, 2, 0, optmPost, false}));
-  ::unsetenv("TMPDIR");
+  if (oldTmp) ::setenv("TMPDIR", savedTmp.c_str(), 1);
+  else ::unsetenv("TMPDIR");
 }
 
 }  // namespace
