@@ -16,6 +16,8 @@ packages=(
   fonts-liberation fonts-dejavu-core fontconfig
   # a real X server for window tests
   xvfb xauth
+  # photographs for the demo calendar of `make run`
+  mate-backgrounds
 )
 
 missing=()
