@@ -186,8 +186,9 @@ bool TXLocalMachine::Rollback() {
   for (auto it = m_journal.rbegin(); it != m_journal.rend(); ++it) {
     if (!UndoEntry(*it)) {
       ok = false;
-      m_console.Warn("Could not undo the change of \"" + (it->path.empty() ? it->key : it->path) +
-                     "\": " + std::strerror(errno));
+      // Files and folders fail with errno, the registry file with the error record.
+      std::string reason = it->path.empty() ? errors::LastText() : std::strerror(errno);
+      m_console.Warn("Could not undo the change of \"" + (it->path.empty() ? it->key : it->path) + "\": " + reason);
     }
   }
   m_journal.clear();

@@ -42,7 +42,7 @@ std::vector<uint8_t> WithCrLf(const std::vector<uint8_t>& text) {
   return out;
 }
 
-struct TXFileSpec {
+struct TXCarriedFile {
   std::string name;  // the stream's name: "setup.exe"
   std::vector<uint8_t> bytes;
   std::string version;  // empty for data files
@@ -50,16 +50,16 @@ struct TXFileSpec {
   bool compressed = true;
 };
 
-void Fill(TXStreamObject& data, const TXFileSpec& spec) {
-  TXMemoryStream source(spec.bytes);
+void Fill(TXStreamObject& data, const TXCarriedFile& file) {
+  TXMemoryStream source(file.bytes);
   std::string ext;
-  if (size_t dot = spec.name.find_last_of('.'); dot != std::string::npos) ext = LowerCase(spec.name.substr(dot));
+  if (size_t dot = file.name.find_last_of('.'); dot != std::string::npos) ext = LowerCase(file.name.substr(dot));
   data.LoadFromStream(ext, source);
-  data.SetName(spec.name);
-  data.SetFileName(spec.name);
-  data.SetVersion(spec.version);
-  data.SetTimeStamp(spec.timeStamp);
-  data.SetCompressed(spec.compressed);
+  data.SetName(file.name);
+  data.SetFileName(file.name);
+  data.SetVersion(file.version);
+  data.SetTimeStamp(file.timeStamp);
+  data.SetCompressed(file.compressed);
 }
 
 bool ReadSource(const std::string& path, std::vector<uint8_t>& bytes) {
@@ -71,16 +71,16 @@ TXComponentForm Form(const std::string& module, TXComponent& component) {
 }
 
 // A stream box of one text file of texts/.
-bool TextBox(const TXPackInputs& in, const std::string& module, const std::string& component, const std::string& file,
-             bool compressed, std::vector<TXComponentForm>& out) {
-  TXFileSpec spec{file, {}, "", 0, compressed};
-  const std::string path = in.textsFolder + "/" + file;
-  if (!ReadSource(path, spec.bytes)) return false;
-  spec.bytes = WithCrLf(spec.bytes);
-  spec.timeStamp = FileTime(path);
+bool TextBox(const TXPackInputs& in, const std::string& module, const std::string& component,
+             const std::string& name, bool compressed, std::vector<TXComponentForm>& out) {
+  TXCarriedFile file{name, {}, "", 0, compressed};
+  const std::string path = in.textsFolder + "/" + name;
+  if (!ReadSource(path, file.bytes)) return false;
+  file.bytes = WithCrLf(file.bytes);
+  file.timeStamp = FileTime(path);
   TXStreamBox box;
   box.SetName(component);
-  Fill(box.Data(), spec);
+  Fill(box.Data(), file);
   out.push_back(Form(module, box));
   return true;
 }
@@ -119,7 +119,7 @@ bool LayoutModule(const TXPackInputs& in, double generated, std::vector<TXCompon
 
   TXStreamBox advBox;
   advBox.SetName("DefaultAdv");
-  TXFileSpec adv{"default.adv", {}, "", generated, false};
+  TXCarriedFile adv{"default.adv", {}, "", generated, false};
   if (!MakeDefaultAdverts(adv.bytes)) return false;
   Fill(advBox.Data(), adv);
   out.push_back(Form("LayoutModule", advBox));
@@ -130,34 +130,34 @@ bool LayoutModule(const TXPackInputs& in, double generated, std::vector<TXCompon
 bool SetupModule(const TXPackInputs& in, double generated, std::vector<TXComponentForm>& out) {
   TXStreamsBox setup;
   setup.SetName("SetupBox");
-  std::vector<TXFileSpec> files;
+  std::vector<TXCarriedFile> files;
   for (const char* program : {"setup.exe", "nvui4.exe", "kelo.exe", "mykelo.exe", "photorec.exe"}) {
     auto found = in.programs.find(program);
     if (found == in.programs.end()) return Fail(ecGeneral, 0, std::string("the program ") + program + " is not given");
-    TXFileSpec spec{program, {}, in.version, FileTime(found->second), true};
-    if (!ReadSource(found->second, spec.bytes)) return false;
-    files.push_back(std::move(spec));
+    TXCarriedFile file{program, {}, in.version, FileTime(found->second), true};
+    if (!ReadSource(found->second, file.bytes)) return false;
+    files.push_back(std::move(file));
   }
-  TXFileSpec licence{"enlicense.rtf", {}, "", FileTime(in.textsFolder + "/enlicense.rtf"), true};
+  TXCarriedFile licence{"enlicense.rtf", {}, "", FileTime(in.textsFolder + "/enlicense.rtf"), true};
   if (!ReadSource(in.textsFolder + "/enlicense.rtf", licence.bytes)) return false;
   licence.bytes = WithCrLf(licence.bytes);
   files.push_back(std::move(licence));
 
-  TXFileSpec clients{"kelo_tv.adv", {}, "", generated, true};
-  TXFileSpec toc{"tv.toc", {}, "", generated, true};
-  TXFileSpec partnerToc{"tv_trivanto.toc", {}, "", generated, true};
-  TXFileSpec notes{"endefault.xqnote", {}, "", generated, true};
+  TXCarriedFile clients{"kelo_tv.adv", {}, "", generated, true};
+  TXCarriedFile toc{"tv.toc", {}, "", generated, true};
+  TXCarriedFile partnerToc{"tv_trivanto.toc", {}, "", generated, true};
+  TXCarriedFile notes{"endefault.xqnote", {}, "", generated, true};
   // The settings are a zlib stream already: stored as they are.
-  TXFileSpec settings{"kelo.ini", {}, "", generated, false};
+  TXCarriedFile settings{"kelo.ini", {}, "", generated, false};
   if (!MakeClientsFile(clients.bytes) || !MakeTocFile(false, toc.bytes) || !MakeTocFile(true, partnerToc.bytes) ||
       !MakeQuickNotesFile(notes.bytes) || !WriteKeloIniFile(TXKeloIni(), settings.bytes))
     return false;
-  for (TXFileSpec* f : {&clients, &toc, &partnerToc, &notes, &settings}) files.push_back(std::move(*f));
+  for (TXCarriedFile* f : {&clients, &toc, &partnerToc, &notes, &settings}) files.push_back(std::move(*f));
 
-  for (const TXFileSpec& spec : files) {
+  for (const TXCarriedFile& file : files) {
     TXStreamItem* item = setup.Streams().Add();
-    item->SetName(spec.name);
-    Fill(item->Data(), spec);
+    item->SetName(file.name);
+    Fill(item->Data(), file);
   }
   out.push_back(Form("SetupModule", setup));
 
