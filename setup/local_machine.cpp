@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <set>
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -272,15 +273,28 @@ std::vector<std::string> TXLocalMachine::CreatedOuterFolders() const {
 }
 
 std::vector<std::unique_ptr<TXUICustomItem>> TXLocalMachine::TakeRunUndo() {
+  std::set<std::string> createdFolders;
+  for (const Entry& e : m_journal)
+    if (e.kind == Entry::FolderCreated) createdFolders.insert(FolderPath(e.path));
+  // A folder that was there before the run is not the installation's to
+  // remove, whatever the script recorded for it.
+  auto keep = [&](const TXUICustomItem& undo) {
+    auto* folder = dynamic_cast<const TXUIDelFolderItem*>(&undo);
+    std::string path;
+    return !folder || !MapPath(folder->m_folderName, path) || createdFolders.count(FolderPath(path)) > 0;
+  };
   std::vector<std::unique_ptr<TXUICustomItem>> items;
   auto recorded = m_recorded.begin();
-  for (size_t i = 0; i < m_journal.size(); ++i) {
+  auto takeRecorded = [&](size_t upTo) {
     // A counterpart is recorded after the changes of its item.
-    for (; recorded != m_recorded.end() && recorded->first <= i; ++recorded)
-      items.push_back(std::move(recorded->second));
+    for (; recorded != m_recorded.end() && recorded->first <= upTo; ++recorded)
+      if (keep(*recorded->second)) items.push_back(std::move(recorded->second));
+  };
+  for (size_t i = 0; i < m_journal.size(); ++i) {
+    takeRecorded(i);
     if (auto item = CreatedUndoItem(m_journal[i])) items.push_back(std::move(item));
   }
-  for (; recorded != m_recorded.end(); ++recorded) items.push_back(std::move(recorded->second));
+  takeRecorded(m_journal.size());
   m_recorded.clear();
   return items;
 }

@@ -72,7 +72,8 @@ class TXLocalMachine : public TXInstallMachine {
   void Commit();
   // Undo counterparts for what the run created (see THE JOURNAL).
   std::vector<std::unique_ptr<TXUICustomItem>> CreatedUndoItems() const;
-  // The run's undo log: the counterparts the script recorded and those of
+  // The run's undo log: the counterparts the script recorded (but none that
+  // removes a folder that was there before the run) and those of
   // CreatedUndoItems, in the order the changes happened; taken out of the machine.
   std::vector<std::unique_ptr<TXUICustomItem>> TakeRunUndo();
   // The folders the run created that lie outside every prefix folder (the

@@ -18,7 +18,9 @@
 //
 // Uninstalling carries the log out in reverse order, then removes the log,
 // the folders that are left empty and the application's clean folders when
-// they are empty. Files that the installation did not create stay.
+// they are empty. What was there before the installation stays: folders it did
+// not make, and files it neither made nor was told to remove (a file the
+// script installs with an undo counterpart goes, also when it replaced one).
 //
 // Exit codes: 0 done, 1 failed or cancelled (nothing half-installed), 2 usage.
 

@@ -100,6 +100,17 @@ TEST_F(LocalMachineTest, CommitKeepsTheChangesAndListsWhatWasCreated) {
                          "TXUIDelGroupItem Norvane",
                          "TXUIDelIconItem Kelo Calendar.lnk",
                      }));
+  // The script's counterparts: a folder made by the run is removed on
+  // uninstalling, one that was there before is not.
+  ASSERT_TRUE(machine.CreateFolder(folders.install));
+  machine.RecordUndo(TXInstall::NewDelFolderItem(eoIgnore, {}, "<install>"));
+  machine.RecordUndo(TXInstall::NewDelFolderItem(eoIgnore, {}, "<install>Pictures\\"));
+  std::vector<std::string> log;
+  for (const auto& item : machine.TakeRunUndo()) log.push_back(item->ClassName() + " " + item->DisplayText());
+  EXPECT_EQ(std::count(log.begin(), log.end(), "TXUIDelFolderItem <install>"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "TXUIDelFolderItem <install>Pictures\\"), 1);
+  EXPECT_EQ(log.size(), created.size() + 1);
+
   machine.Commit();
   EXPECT_EQ(ReadText(folders.install + "kelo.exe"), std::string(1, '\2'));
   for (const auto& entry : fs::recursive_directory_iterator(home.Path()))
