@@ -386,12 +386,9 @@ int Uninstall(const TXInstall* script, const TXSetupOptions& options, TXSetupCon
     if (!item->Execute(machine, unused)) kept.push_back(errors::LastText());
   }
   machine.RemoveFolder(ParentFolder(logPath));
-  if (app && app->m_optCleanFolders) {
-    for (const std::string& folder : app->m_cleanFolders->Lines()) {
-      std::string path;
-      if (!folder.empty() && MapScriptPath(folders, folder, path)) machine.RemoveFolder(path);
-    }
-  }
+  // The application's clean folders lose what the installation put there (the
+  // log has every file and folder it made, with or without an undo counterpart
+  // of the script), never what the person or other programs keep in them.
   // The folders the installation made around its own ones, innermost first,
   // when nothing else has come to live in them.
   if (const TXUIInfoItem* outer = app ? InfoItem(*app, kCreatedFolders) : nullptr) {

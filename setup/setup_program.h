@@ -16,11 +16,14 @@
 // same place, and the registry file names the log under
 // "Software\Norvane\Uninstall\<log title>".
 //
-// Uninstalling carries the log out in reverse order, then removes the log,
-// the folders that are left empty and the application's clean folders when
-// they are empty. What was there before the installation stays: folders it did
-// not make, and files it neither made nor was told to remove (a file the
-// script installs with an undo counterpart goes, also when it replaced one).
+// Uninstalling carries the log out in reverse order, then removes the log and
+// the folders that are left empty. The log names everything the installation
+// made, also where the script recorded no undo counterpart, so the
+// application's clean folders lose what the installation put there. What was
+// there before the installation stays: folders it did not make, and files it
+// neither made nor was told to remove (a file the script installs with an undo
+// counterpart goes, also when it replaced one); so do files the calendar or the
+// person added later (notes, settings).
 //
 // Exit codes: 0 done, 1 failed or cancelled (nothing half-installed), 2 usage.
 
