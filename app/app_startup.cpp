@@ -12,6 +12,7 @@
 #include <fstream>
 #include <algorithm>
 
+#include "app/user_prompt.h"
 #include "core/clock.h"
 #include "core/text.h"
 
@@ -135,6 +136,15 @@ bool UpdateReminderDue(double today, double stored) {
 std::string UpdateReminderText(const std::string& fourPartVersion) {
   return "You are using Presento - Kelo Calendar Publisher version " + fourPartVersion +
          "\r\nThis product is frequently updated. Would you like to check for updates now?";
+}
+
+bool RunUpdateReminder(TXRegistryFile& registry, TXUserPrompt& prompt, const std::string& fourPartVersion) {
+  const double today = static_cast<double>(static_cast<long long>(Now()));
+  if (!UpdateReminderDue(today, registry.ReadDouble(kReminderKey, kReminderValue))) return false;
+  const int answer = prompt.Ask(TXMessageIcon::Question, UpdateReminderText(fourPartVersion),
+                                {{"Check Now", kCheckNow}, {"No Thanks", kNoThanks}});
+  registry.Write(kReminderKey, kReminderValue, TXRegValue::Double(today));
+  return answer == kCheckNow;
 }
 
 }  // namespace kelo

@@ -70,4 +70,12 @@ std::string FirstFreeName(const std::string& path);
 bool UpdateReminderDue(double today, double stored);
 std::string UpdateReminderText(const std::string& fourPartVersion);
 
+class TXUserPrompt;
+inline constexpr int kCheckNow = 6;  // the answers of the reminder's two buttons
+inline constexpr int kNoThanks = 7;
+// The reminder run 100 ms after the main window shows: when due, asks "Check
+// Now" / "No Thanks" and, whatever the answer, remembers today in the registry
+// file. Answers whether the user chose Check Now.
+bool RunUpdateReminder(TXRegistryFile& registry, TXUserPrompt& prompt, const std::string& fourPartVersion);
+
 }  // namespace kelo

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/user_prompt.h"
 #include "core/clock.h"
 
 namespace kelo {
@@ -124,6 +125,29 @@ TEST(UpdateReminder, ShownAtMostOnceIn30Days) {
   EXPECT_EQ(UpdateReminderText("1.0.0.0"),
             "You are using Presento - Kelo Calendar Publisher version 1.0.0.0\r\n"
             "This product is frequently updated. Would you like to check for updates now?");
+}
+
+struct CountingPrompt : TXUserPrompt {
+  int asked = 0;
+  int answer = kNoThanks;
+  int Ask(TXMessageIcon, const std::string&, const std::vector<TXPromptButton>&) override {
+    ++asked;
+    return answer;
+  }
+};
+
+TEST_F(StartupFixture, ReminderIsRememberedWhateverTheAnswer) {
+  CountingPrompt prompt;
+  SetClock([] { return EncodeDateTime(2026, 12, 12, 10); });
+  EXPECT_FALSE(RunUpdateReminder(registry, prompt, "1.0.0.0"));
+  EXPECT_EQ(prompt.asked, 1);
+  EXPECT_FALSE(RunUpdateReminder(registry, prompt, "1.0.0.0"));  // remembered: not again
+  EXPECT_EQ(prompt.asked, 1);
+  SetClock([] { return EncodeDateTime(2027, 1, 11, 10); });  // 30 days later
+  prompt.answer = kCheckNow;
+  EXPECT_TRUE(RunUpdateReminder(registry, prompt, "1.0.0.0"));
+  EXPECT_EQ(prompt.asked, 2);
+  SetClock(nullptr);
 }
 
 }  // namespace
