@@ -1,6 +1,7 @@
 #include "core/registry_file.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,9 @@ namespace kelo {
 namespace {
 
 struct RegistryFixture : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / "kelo_registry_test";
+  // One folder per process: ctest runs the tests of this fixture side by side.
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("kelo_registry_test_" + std::to_string(::getpid()));
   std::string path;
   void SetUp() override {
     std::filesystem::remove_all(dir);
