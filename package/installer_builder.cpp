@@ -244,8 +244,11 @@ bool Build(const std::string& outputFile, const std::string& packageName, TXFoto
   // The install container's object records are form text; the hooks are
   // restored when this scope ends, also after a failure or an exception.
   TXScopedObjectTextHooks formText(FormObjectTextHooks());
+  // The title in the default language, found with the language fallback: a
+  // project keeps its title under the neutral language (0), and an exact
+  // lookup would title every such installer "Kelo Calendar: " alone.
   const TXColorStringCollection& titles = package.Header().Title();
-  if (!ComposeInstallScript(data->Install(), packageBytes, packageName, titles.Get(titles.DefaultLgID(), false),
+  if (!ComposeInstallScript(data->Install(), packageBytes, packageName, titles.Get(titles.DefaultLgID(), true),
                             includeSettingsFile, setupStreams, images, hooks))
     return false;
   { std::vector<uint8_t> drop = packageBytes.TakeBytes(); }  // the script's file item holds its own copy

@@ -74,6 +74,7 @@ TEST_F(CliProjectFixture, ProjectFromNewToInstaller) {
   ASSERT_EQ(run({"inspect", path("basic.exe")}), 0) << err;
   EXPECT_NE(out.find("Summer 2014_Ann: Photos!11<"), std::string::npos);
   EXPECT_EQ(out.find("Summer 2014_Ann: Photos!12<"), std::string::npos);
+  EXPECT_NE(out.find("Kelo Calendar: Summer 2014"), std::string::npos);  // the installer's title
   ASSERT_EQ(run({"inspect", path("premium.exe")}), 0) << err;
   EXPECT_NE(out.find("Summer 2014_Ann: Photos!12<"), std::string::npos);
 }
