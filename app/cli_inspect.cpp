@@ -35,30 +35,8 @@ constexpr int kMaxNesting = 4;
 // program followed by its container) the first offset at which a sound file
 // header begins.
 std::optional<int64_t> FindContainer(TXStream& stream) {
-  const int64_t size = stream.Size();
-  std::array<uint8_t, container::header::kSize> header{};
-  auto soundAt = [&](int64_t pos) {
-    return stream.SetPosition(pos) && stream.ReadExact(header.data(), header.size()) &&
-           container::RecordIsSound(header, container::kMagicFile);
-  };
-  if (size < static_cast<int64_t>(header.size())) return std::nullopt;
-  if (soundAt(0)) return 0;
-
-  uint8_t magic[4];
-  container::PutU32(magic, container::kMagicFile);
-  constexpr size_t kChunk = size_t{1} << 20;
-  std::vector<uint8_t> buffer(kChunk + 3);
-  for (int64_t chunk = 0; chunk < size; chunk += kChunk) {
-    if (!stream.SetPosition(chunk)) return std::nullopt;
-    const size_t got = stream.Read(buffer.data(), buffer.size());
-    if (got < 4) break;
-    for (size_t i = 0; i + 4 <= got && i < kChunk; ++i) {
-      if (std::memcmp(buffer.data() + i, magic, 4) != 0) continue;
-      const int64_t pos = chunk + static_cast<int64_t>(i);
-      if (pos > 0 && soundAt(pos)) return pos;
-    }
-  }
-  return std::nullopt;
+  const int64_t base = FindContainerHeader(stream, 0);
+  return base < 0 ? std::nullopt : std::optional<int64_t>(base);
 }
 
 std::string_view EntryKind(int32_t id) {

@@ -299,4 +299,10 @@ class TXQStream final : public TXRStream {
   bool WriteTableRecord(const TXRHeaderObject& table);
 };
 
+// The offset of the first sound container file header (the magic "XXFQ" and a
+// matching header CRC) at or behind `from` in `file`, or -1 when there is none:
+// where the container of an installer (a program followed by a container)
+// begins.
+int64_t FindContainerHeader(TXStream& file, int64_t from);
+
 }  // namespace kelo

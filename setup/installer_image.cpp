@@ -109,27 +109,6 @@ int64_t ProgramImageSize(TXStream& file) {
   return static_cast<int64_t>(std::min(end, limit));
 }
 
-int64_t FindContainerHeader(TXStream& file, int64_t from) {
-  const int64_t size = file.Size();
-  constexpr size_t kHeader = container::header::kSize;
-  constexpr size_t kChunk = 1 << 16;
-  std::vector<uint8_t> buffer(kChunk + kHeader);
-  // Each chunk is read with the header size in front of the next one, so a
-  // header that straddles two chunks is seen whole.
-  for (int64_t pos = std::max<int64_t>(from, 0); pos + static_cast<int64_t>(kHeader) <= size; pos += kChunk) {
-    size_t want = static_cast<size_t>(std::min<int64_t>(size - pos, static_cast<int64_t>(buffer.size())));
-    if (!file.SetPosition(pos)) return -1;
-    size_t got = file.Read(buffer.data(), want);
-    if (got < kHeader) return -1;
-    for (size_t i = 0; i + kHeader <= got && i < kChunk; ++i) {
-      if (buffer[i] != 'X' || buffer[i + 1] != 'X' || buffer[i + 2] != 'F' || buffer[i + 3] != 'Q') continue;
-      if (container::RecordIsSound(std::span<const uint8_t>(buffer.data() + i, kHeader), container::kMagicFile))
-        return pos + static_cast<int64_t>(i);
-    }
-  }
-  return -1;
-}
-
 int64_t FindInstallContainer(TXStream& file) { return FindContainerHeader(file, ProgramImageSize(file)); }
 
 }  // namespace kelo

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/stream.h"
+#include "persist/container_stream.h"
 
 namespace kelo {
 
@@ -19,10 +20,6 @@ namespace kelo {
 // end of its headers, segments and sections, limited to the file's size. 0 when
 // the file is no ELF image (a file of another kind is scanned from its start).
 int64_t ProgramImageSize(TXStream& file);
-
-// The offset of the first sound container header at or behind `from`, or -1
-// when there is none.
-int64_t FindContainerHeader(TXStream& file, int64_t from);
 
 // Both steps: the offset of the install container carried behind the program
 // image in `file`, or -1 when the file carries none.
