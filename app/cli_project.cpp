@@ -87,13 +87,6 @@ struct Session {
   }
   TXProjectManager& Project() { return modules.PrjModule.Project; }
   TXPrjFotoPack& Pack() { return modules.PrjModule.ProjectPack; }
-  TXPrjFotoItem& Template() { return Pack().Prj().Foto(); }
-  TXFotoInfoObject& TemplateInfo() {
-    TXPrjFotoItem& t = Template();
-    t.SetUseInfo(true);
-    return t.Info() ? *t.Info() : *t.CreateInfo();
-  }
-  TXFotoDisplayObject& TemplateDisplay() { return Template().Display() ? *Template().Display() : Template().CreateDisplay(); }
 };
 
 bool readText(const std::string& path, std::string& text) {
@@ -189,7 +182,7 @@ int RunNew(Args args, std::ostream& out, std::ostream& err) {
   if (!s.Project().New()) return exitFailed;
   s.Pack().Header().Title().Set(0, *a.Value("title"));
   std::string error;
-  if (!applyInformation(a, s.TemplateInfo(), s.TemplateDisplay(), error)) return Failure(err, "new", error);
+  if (!applyInformation(a, TemplateInfo(s.Pack()), TemplateDisplay(s.Pack()), error)) return Failure(err, "new", error);
   s.Project().SetFileName(path);
   if (int rc = saveProject(s, "new", err)) return rc;
   out << path << ": new calendar project \"" << ProjectTitle(s.Pack()) << "\" by " << ProjectAuthor(s.Pack()) << "\n";
@@ -315,7 +308,7 @@ int RunSet(Args args, std::ostream& out, std::ostream& err) {
     out << "picture " << index + 1 << " updated\n";
   } else {
     if (auto t = a.Value("title")) s.Pack().Header().Title().Set(0, *t);
-    if (!applyInformation(a, s.TemplateInfo(), s.TemplateDisplay(), error)) return Failure(err, "set", error);
+    if (!applyInformation(a, TemplateInfo(s.Pack()), TemplateDisplay(s.Pack()), error)) return Failure(err, "set", error);
     // Pictures that follow the calendar's information follow the change.
     TXFotoCollection& fotos = s.Pack().Fotos();
     for (int i = 0; i < fotos.Count(); ++i)

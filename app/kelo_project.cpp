@@ -14,18 +14,18 @@ void check(bool ok) {
   if (!ok) errors::Raise();
 }
 
-TXFotoDisplayObject& templateDisplay(TXPrjFotoPack& pack) {
+}  // namespace
+
+TXFotoDisplayObject& TemplateDisplay(TXPrjFotoPack& pack) {
   TXPrjFotoItem& t = pack.Prj().Foto();
   return t.Display() ? *t.Display() : t.CreateDisplay();
 }
 
-TXFotoInfoObject& templateInfo(TXPrjFotoPack& pack) {
+TXFotoInfoObject& TemplateInfo(TXPrjFotoPack& pack) {
   TXPrjFotoItem& t = pack.Prj().Foto();
   if (!t.UseInfo()) t.SetUseInfo(true);
   return t.Info() ? *t.Info() : *t.CreateInfo();
 }
-
-}  // namespace
 
 std::string ProjectTitle(const TXPrjFotoPack& pack) { return Trim(pack.Header().Title().Get(0, true)); }
 
@@ -77,7 +77,7 @@ void TXKeloProject::InitProject() {
 
   TXFotoDisplay& display = m_pack.Display();
   check(LoadCalendarColorsText(m_defaults.colorsText, display.Colors()));
-  TXFotoDisplayObject& tDisplay = templateDisplay(m_pack);
+  TXFotoDisplayObject& tDisplay = TemplateDisplay(m_pack);
   tDisplay.Colors().Assign(display.Colors());
 
   header.SetUseAdvValue(fpaForceFotoPack);
@@ -91,7 +91,7 @@ void TXKeloProject::InitProject() {
   tDisplay.AdvData().Assign(display.AdvData());
 
   tDisplay.Copyright().Set(0, "Copyright ©");
-  TXFotoInfoObject& tInfo = templateInfo(m_pack);
+  TXFotoInfoObject& tInfo = TemplateInfo(m_pack);
   tInfo.AuthorWeb().Set(0, "http://");
   tInfo.License().Set(0, m_defaults.licenseText);
 
@@ -119,11 +119,11 @@ void TXKeloProject::ReadProject(TXStream& stream) {
   // A project of the first format: its first picture carried the defaults.
   if (m_pack.Fotos().Count() > 0) {
     TXFotoItem& first = m_pack.Fotos().Item(0);
-    TXFotoDisplayObject& tDisplay = templateDisplay(m_pack);
+    TXFotoDisplayObject& tDisplay = TemplateDisplay(m_pack);
     if (first.Display()) tDisplay.Assign(*first.Display());
     tDisplay.AdvData().Assign(m_pack.Display().AdvData());
     tDisplay.Colors().Assign(m_pack.Display().Colors());
-    TXFotoInfoObject& tInfo = templateInfo(m_pack);
+    TXFotoInfoObject& tInfo = TemplateInfo(m_pack);
     if (const TXFotoInfoObject* info = first.Info()) {
       tInfo.Author().Assign(info->Author());
       tInfo.AuthorWeb().Assign(info->AuthorWeb());
@@ -173,7 +173,7 @@ void TXKeloProject::RefreshHeader() {
 }
 
 void TXKeloProject::ProjectLoaded() {
-  templateDisplay(m_pack).AdvData().Normalise();
+  TemplateDisplay(m_pack).AdvData().Normalise();
   m_pack.Display().AdvData().Normalise();
   TidyPictures(m_pack);
 }

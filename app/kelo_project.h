@@ -76,6 +76,10 @@ class TXKeloProject {
   TXProjectDefaults m_defaults;
 };
 
+// The template picture's display and info objects, made when missing.
+TXFotoDisplayObject& TemplateDisplay(TXPrjFotoPack& pack);
+TXFotoInfoObject& TemplateInfo(TXPrjFotoPack& pack);
+
 // The header's title and the template's author in language 0 with fallback,
 // trimmed: what the build checks and names the package after.
 std::string ProjectTitle(const TXPrjFotoPack& pack);
