@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "app/app_startup.h"
 #include "core/errors.h"
 
 namespace kelo {
@@ -39,10 +40,8 @@ std::string TXProjectManager::TemporaryName(const std::string& fileName) {
 }
 
 std::string TXProjectManager::BackupName(const std::string& fileName, bool firstFree) {
-  std::string name = insertBeforeExtension(fileName, "~bkp~");
-  if (firstFree)
-    for (int i = 1; exists(name); ++i) name = insertBeforeExtension(fileName, "~bkp~" + std::to_string(i));
-  return name;
+  const std::string name = insertBeforeExtension(fileName, "~bkp~");
+  return firstFree ? FirstFreeName(name) : name;
 }
 
 void TXProjectManager::SetErrorState(int state) {
