@@ -6,6 +6,10 @@ namespace kelo {
 
 TXAppWizard::TXAppWizard(TXRegistryFile& registry) : m_registry(registry), m_settings(Expand("<mydoc>")) {
   m_app.Initialize();
+  // Every change of the settings is saved at once (never only at exit).
+  m_settings.OnChange = [this](TXPrsKeloIni&) {
+    if (!m_quiet) m_lastSave = SaveSettings();
+  };
 }
 
 std::string TXAppWizard::BaseDataFolder() const { return Expand("<appdata>") + "Norvane/Desktop/"; }
@@ -26,6 +30,8 @@ bool TXAppWizard::Start(const std::vector<std::string>& arguments) {
 }
 
 void TXAppWizard::LoadSettings() {
+  // What loading sets is no change to save.
+  m_quiet = true;
   m_settings.Reset();
   if (!m_regKey.empty()) {
     int64_t lg = m_registry.ReadInteger("Software\\" + m_regKey, "LgID");
@@ -36,12 +42,15 @@ void TXAppWizard::LoadSettings() {
   m_firstRun = !std::filesystem::exists(SettingsFileName());
   if (!m_firstRun) m_settings.LoadFromFile(SettingsFileName());
   if (m_settings.LgID() != 0) m_language = m_settings.LgID();
+  m_quiet = false;
 }
 
 bool TXAppWizard::SaveSettings() {
   if (!m_folder.demo && !m_regKey.empty())
     m_registry.Write("Software\\" + m_regKey, "LgID", TXRegValue::DWord(m_language));
-  m_settings.SetLgID(m_language);
+  m_quiet = true;
+  m_settings.SetLgID(m_language);  // a change notification that must not save again
+  m_quiet = false;
   if (m_folder.readOnly || DataFolder().empty()) return false;
   return m_settings.SaveToFile(SettingsFileName());
 }
@@ -55,7 +64,9 @@ bool TXAppWizard::RunOption(TXImportOption option) {
     case TXImportOption::actUncompressed: p.SetAutoCompress(false); break;
     case TXImportOption::actOptimizedCompression: p.SetAutoCompress(true); break;
   }
-  return SaveSettings();
+  m_lastSave = false;
+  m_settings.Changed();
+  return m_lastSave;
 }
 
 TXImportOptionTicks TXAppWizard::OptionTicks() const {

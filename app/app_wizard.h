@@ -5,8 +5,10 @@
 // image-import option commands that change the settings.
 //
 // Start(arguments) resolves and tests the data folder and loads the settings;
-// false means the program must end (silently). Settings are saved whenever an
-// option changes (SaveSettings), never at exit.
+// false means the program must end (silently). Settings are saved whenever they
+// change, never at exit: the wizard saves on every change notification of the
+// settings object (TXPrsKeloIni::Changed, which whoever changes a setting
+// calls), once the data folder is known.
 
 #include <string>
 #include <vector>
@@ -78,6 +80,8 @@ class TXAppWizard {
   TXPrsKeloIni m_settings;
   TXDataFolder m_folder;
   bool m_firstRun = false;
+  bool m_quiet = false;  // while loading or saving: change notifications do not save
+  bool m_lastSave = false;  // the result of the save the last change notification made
   uint32_t m_language = 9;
 };
 

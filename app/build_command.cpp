@@ -113,6 +113,7 @@ void TXBuildCommand::PrepareEdition(TXFotoSaverPack& pack, TXEdition edition, TX
     }
   } else {
     while (fotos.Count() > kEditionPictureCap) fotos.Delete(fotos.Count() - 1);
+    pack.Header().m_fotoCount = fotos.Count();
     pack.Header().FotoNames().Clear();
     for (int i = 0; i < fotos.Count(); ++i) pack.Header().FotoNames().Add(std::to_string(i));
     if (tmpl.Display()) tmpl.Display()->AdvData().Normalise();

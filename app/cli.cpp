@@ -42,7 +42,14 @@ int Run(Args args, std::ostream& out, std::ostream& err) {
     return exitOk;
   }
   for (const Command& c : commands) {
-    if (c.name == args[0]) return c.run(args.subspan(1), out, err);
+    if (c.name != args[0]) continue;
+    for (std::string_view a : args.subspan(1)) {
+      if (a == "--help" || a == "-h") {
+        out << "usage: kelopub " << c.usage << "\n" << c.summary << "\n";
+        return exitOk;
+      }
+    }
+    return c.run(args.subspan(1), out, err);
   }
   err << "kelopub: unknown command \"" << args[0] << "\"; see kelopub --help\n";
   return exitUsage;

@@ -15,6 +15,7 @@
 #include "app/cli.h"
 #include "app/cli_support.h"
 #include "core/errors.h"
+#include "core/file_lock.h"
 #include "core/stream.h"
 #include "core/text.h"
 #include "persist/container_block.h"
@@ -56,17 +57,28 @@ bool IsText(int32_t id) { return id <= -3 && id >= -6; }
 class Inspector {
  public:
   Inspector(std::ostream& out, bool full) : m_out(out), m_full(full) {}
+  // Whether anything listed was found damaged.
+  bool Damaged() const { return m_damaged; }
 
   // Lists the container on `stream` at `base`; false when it cannot be opened.
   bool List(TXStream& stream, int64_t base, int depth) {
     TXQStream container;
+    // A damaged container is listed up to its fault.
+    container.SetKeepDamaged(true);
     if (!container.OpenStream(ofReadable, stream, false, nullptr, base)) return false;
+    const std::string fault = container.IsDamaged() ? errors::LastText() : std::string();
     const std::string pad(static_cast<size_t>(depth) * 4, ' ');
     const TXFormatSignature& sig = container.Signature();
     m_out << pad << "container at offset " << base << ", version " << container.Version() << "\n";
     m_out << pad << "signature " << sig.values[0] << ", " << sig.values[1] << ", " << sig.values[2] << ", "
           << sig.values[3] << ", " << sig.values[4] << " \"" << sig.name << "\"\n";
-    if (!container.IsComplete()) m_out << pad << "warning: the container has no end record\n";
+    if (container.IsDamaged()) {
+      m_out << pad << "damaged: " << fault << "; the records before it follow\n";
+      m_damaged = true;
+    } else if (!container.IsComplete()) {
+      m_out << pad << "damaged: the container has no end record (it was cut short)\n";
+      m_damaged = true;
+    }
 
     TXRGroupList& groups = container.Groups();
     m_out << pad << groups.Count() << (groups.Count() == 1 ? " group" : " groups") << "\n";
@@ -104,6 +116,7 @@ class Inspector {
     if (!ReadBlock(stream, block, rec.id < 0, bytes, container::kMaxInflatedSize)) {
       m_out << "id " << rec.id << ", " << rec.size << " bytes stored: cannot be read (" << errors::LastText()
             << ")\n";
+      m_damaged = true;
       return;
     }
     const std::vector<uint8_t>& data = bytes.Bytes();
@@ -123,7 +136,10 @@ class Inspector {
                container::RecordIsSound(std::span(data.data(), container::header::kSize), container::kMagicFile)) {
       m_out << ", a container:\n";
       TXSpanStream nested(data);
-      if (!List(nested, 0, depth + 2)) m_out << pad << "    (cannot be read: " << errors::LastText() << ")\n";
+      if (!List(nested, 0, depth + 2)) {
+        m_out << pad << "    (cannot be read: " << errors::LastText() << ")\n";
+        m_damaged = true;
+      }
     } else {
       m_out << "\n";
     }
@@ -147,6 +163,7 @@ class Inspector {
 
   std::ostream& m_out;
   bool m_full;
+  bool m_damaged = false;
 };
 
 int RunInspect(Args args, std::ostream& out, std::ostream& err) {
@@ -156,6 +173,9 @@ int RunInspect(Args args, std::ostream& out, std::ostream& err) {
   const std::string path = parsed.Positional()[0];
 
   errors::Clear();
+  TXFileLock lock;  // shared: no program writes the file while it is listed
+  if (!lock.Lock(path, false, std::chrono::seconds(5)))
+    return Failure(err, "inspect", "cannot open \"" + path + "\"");
   TXFileStream file;
   if (!file.Open(path, FileMode::Read)) return Failure(err, "inspect", "cannot open \"" + path + "\"");
   const std::optional<int64_t> base = FindContainer(file);
@@ -166,6 +186,10 @@ int RunInspect(Args args, std::ostream& out, std::ostream& err) {
   out << path << ": " << file.Size() << " bytes\n";
   Inspector inspector(out, parsed.Has("full"));
   if (!inspector.List(file, *base, 0)) return Failure(err, "inspect", "cannot read the container in \"" + path + "\"");
+  if (inspector.Damaged()) {
+    err << "kelopub inspect: \"" << path << "\" is damaged (see the entries marked above)\n";
+    return exitFailed;
+  }
   return exitOk;
 }
 

@@ -1,9 +1,12 @@
-// The project commands of the command line: new, add, remove, move, set, show
-// and build. They run the same project document, import and build code as the
-// desktop program, with the answers given on the command line.
+// The project commands of the command line: new, add, remove, move, set, show,
+// build and salvage. They run the same project document, import and build code
+// as the desktop program, with the answers given on the command line. Commands
+// that save the project lock it from the open to the save; the others share
+// the lock with other readers (app/project_manager.h).
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <algorithm>
 #include <iostream>
@@ -15,8 +18,11 @@
 #include "app/data_modules.h"
 #include "core/errors.h"
 #include "core/text.h"
+#include "core/text_file.h"
 #include "imaging/picture_import.h"
 #include "imaging/thumbnail.h"
+#include "package/adv_part_data.h"
+#include "persist/container_stream.h"
 
 namespace kelo::cli {
 
@@ -33,7 +39,8 @@ constexpr std::string_view kSetUsage =
     "set PROJECT [--picture N] [--title T] [--author A] [--web URL] [--copyright TEXT] [--license-file F] "
     "[--image-name TEXT] [--print-link URL] [--logo IMAGE --logo-link URL --logo-hint TEXT]";
 constexpr std::string_view kShowUsage = "show PROJECT";
-constexpr std::string_view kBuildUsage = "build PROJECT --edition basic|plus|premium -o OUT";
+constexpr std::string_view kBuildUsage = "build PROJECT --edition basic|plus|premium -o OUT [--force]";
+constexpr std::string_view kSalvageUsage = "salvage DAMAGED OUT";
 
 // The largest logo picture.
 constexpr int kLogoMaxWidth = 300;
@@ -81,20 +88,16 @@ struct Session {
   TXDataModules modules;
   TerminalMessages messages;
 
-  explicit Session(std::ostream& err) : messages(err) {
+  // A session that saves its project locks it exclusively from the open to
+  // the end; one that only reads it shares the lock with other readers.
+  Session(std::ostream& err, TXProjectLocking locking) : messages(err) {
     system.Initialize();
     modules.PrjModule.Project.SetMessages(&messages);
+    modules.PrjModule.Project.SetLocking(locking);
   }
   TXProjectManager& Project() { return modules.PrjModule.Project; }
   TXPrjFotoPack& Pack() { return modules.PrjModule.ProjectPack; }
 };
-
-bool readText(const std::string& path, std::string& text) {
-  std::vector<uint8_t> bytes;
-  if (!ReadFile(path, bytes, 16 << 20)) return false;
-  text.assign(bytes.begin(), bytes.end());
-  return true;
-}
 
 // Sets the author's logo: the "Desktop4" billboard shows the picture with its
 // link and hint.
@@ -130,8 +133,8 @@ bool applyInformation(const ArgParser& a, TXFotoInfoObject& info, TXFotoDisplayO
   if (auto v = a.Value("print-link")) info.PrintLink().Set(0, *v);
   if (auto f = a.Value("license-file")) {
     std::string text;
-    if (!readText(*f, text)) {
-      error = "cannot read the licence file \"" + *f + "\"";
+    if (!ReadTextFile(*f, text)) {
+      error = "cannot use the licence file: " + errors::LastText();
       return false;
     }
     info.License().Set(0, text);
@@ -153,6 +156,12 @@ int pictureCount(const TXFotoCollection& fotos) {
   return n > 0 && fotos.Item(n - 1).Data().IsEmpty() ? n - 1 : n;
 }
 
+// The logo's link and hint describe a logo given with them.
+std::string logoOptionsError(const ArgParser& a) {
+  if ((a.Has("logo-link") || a.Has("logo-hint")) && !a.Has("logo")) return "--logo-link and --logo-hint need --logo";
+  return {};
+}
+
 int openProject(Session& s, const std::string& path, std::string_view command, std::ostream& err) {
   if (!std::filesystem::exists(path)) return Failure(err, command, "no project \"" + path + "\"");
   errors::Clear();
@@ -162,10 +171,8 @@ int openProject(Session& s, const std::string& path, std::string_view command, s
   return exitOk;
 }
 
-int saveProject(Session& s, std::string_view command, std::ostream& err) {
-  if (!s.Project().Save()) return Failure(err, command, "the project was not saved");
-  return exitOk;
-}
+// The messages said why a save failed.
+int saveProject(Session& s) { return s.Project().Save() ? exitOk : exitFailed; }
 
 int RunNew(Args args, std::ostream& out, std::ostream& err) {
   ArgParser a(kInfoOptions);
@@ -174,17 +181,18 @@ int RunNew(Args args, std::ostream& out, std::ostream& err) {
   if (a.Positional().size() != 1) return usage("expected one PROJECT file");
   if (!a.Value("title") || !a.Value("author")) return usage("--title and --author are required");
   if (a.Has("picture") || a.Has("image-name") || a.Has("print-link")) return usage("picture options belong to set");
+  if (std::string e = logoOptionsError(a); !e.empty()) return usage(e);
   const std::string path = a.Positional()[0];
   if (std::filesystem::exists(path)) return Failure(err, "new", "\"" + path + "\" already exists");
 
-  Session s(err);
+  Session s(err, TXProjectLocking::plExclusive);
   if (!s.modules.Loaded()) return Failure(err, "new", "the program's carried files cannot be read");
-  if (!s.Project().New()) return exitFailed;
+  if (!s.Project().New()) return exitFailed;  // the messages said why
   s.Pack().Header().Title().Set(0, *a.Value("title"));
   std::string error;
   if (!applyInformation(a, TemplateInfo(s.Pack()), TemplateDisplay(s.Pack()), error)) return Failure(err, "new", error);
   s.Project().SetFileName(path);
-  if (int rc = saveProject(s, "new", err)) return rc;
+  if (int rc = saveProject(s)) return rc;
   out << path << ": new calendar project \"" << ProjectTitle(s.Pack()) << "\" by " << ProjectAuthor(s.Pack()) << "\n";
   return exitOk;
 }
@@ -195,7 +203,7 @@ int RunAdd(Args args, std::ostream& out, std::ostream& err) {
   if (!a.Parse(args)) return usage(a.Error());
   if (a.Positional().size() < 2) return usage("expected PROJECT and at least one IMAGE");
 
-  Session s(err);
+  Session s(err, TXProjectLocking::plExclusive);
   s.wizard.Start({});
   TXImportOptions options;
   const TXPrsKeloProjectIniObject& settings = s.wizard.Settings().Project();
@@ -235,7 +243,7 @@ int RunAdd(Args args, std::ostream& out, std::ostream& err) {
         << picture.bytes.size() << " bytes\n";
   }
   s.Project().SetModified(true);
-  return saveProject(s, "add", err);
+  return saveProject(s);
 }
 
 // A 1-based picture number of the project.
@@ -251,7 +259,7 @@ int RunRemove(Args args, std::ostream& out, std::ostream& err) {
   auto usage = [&](const std::string& m) { return UsageError(err, "remove", kRemoveUsage, m); };
   if (!a.Parse(args)) return usage(a.Error());
   if (a.Positional().size() < 2) return usage("expected PROJECT and at least one picture number");
-  Session s(err);
+  Session s(err, TXProjectLocking::plExclusive);
   if (int rc = openProject(s, a.Positional()[0], "remove", err)) return rc;
   TXFotoCollection& fotos = s.Pack().Fotos();
   std::vector<int> indexes;
@@ -266,7 +274,7 @@ int RunRemove(Args args, std::ostream& out, std::ostream& err) {
   for (int index : indexes) fotos.Delete(index);
   s.Project().SetModified(true);
   out << "removed " << indexes.size() << " picture(s); " << pictureCount(fotos) << " left\n";
-  return saveProject(s, "remove", err);
+  return saveProject(s);
 }
 
 int RunMove(Args args, std::ostream& out, std::ostream& err) {
@@ -274,7 +282,7 @@ int RunMove(Args args, std::ostream& out, std::ostream& err) {
   auto usage = [&](const std::string& m) { return UsageError(err, "move", kMoveUsage, m); };
   if (!a.Parse(args)) return usage(a.Error());
   if (a.Positional().size() != 3) return usage("expected PROJECT FROM TO");
-  Session s(err);
+  Session s(err, TXProjectLocking::plExclusive);
   if (int rc = openProject(s, a.Positional()[0], "move", err)) return rc;
   TXFotoCollection& fotos = s.Pack().Fotos();
   int from = 0, to = 0;
@@ -283,7 +291,7 @@ int RunMove(Args args, std::ostream& out, std::ostream& err) {
   fotos.Move(from, to);
   s.Project().SetModified(true);
   out << "moved picture " << from + 1 << " to " << to + 1 << "\n";
-  return saveProject(s, "move", err);
+  return saveProject(s);
 }
 
 int RunSet(Args args, std::ostream& out, std::ostream& err) {
@@ -291,7 +299,8 @@ int RunSet(Args args, std::ostream& out, std::ostream& err) {
   auto usage = [&](const std::string& m) { return UsageError(err, "set", kSetUsage, m); };
   if (!a.Parse(args)) return usage(a.Error());
   if (a.Positional().size() != 1) return usage("expected one PROJECT file");
-  Session s(err);
+  if (std::string e = logoOptionsError(a); !e.empty()) return usage(e);
+  Session s(err, TXProjectLocking::plExclusive);
   if (int rc = openProject(s, a.Positional()[0], "set", err)) return rc;
   std::string error;
   if (auto n = a.Value("picture")) {
@@ -316,7 +325,34 @@ int RunSet(Args args, std::ostream& out, std::ostream& err) {
     out << "calendar \"" << ProjectTitle(s.Pack()) << "\" by " << ProjectAuthor(s.Pack()) << " updated\n";
   }
   s.Project().SetModified(true);
-  return saveProject(s, "set", err);
+  return saveProject(s);
+}
+
+std::string firstLine(const std::string& text) { return text.substr(0, text.find_first_of("\r\n")); }
+
+// The information fields that new and set can give, one "name: value" line each
+// (empty ones left out).
+void printInformation(std::ostream& out, const std::string& pad, const TXFotoInfoObject* info,
+                      const TXFotoDisplayObject* display, bool withAuthor) {
+  auto line = [&](const char* name, const std::string& value) {
+    if (!value.empty()) out << pad << name << value << "\n";
+  };
+  if (info) {
+    if (withAuthor) line("author:     ", info->Author().Get(0, true));
+    line("web:        ", info->AuthorWeb().Get(0, true));
+    line("image name: ", info->ImageName().Get(0, true));
+    line("print link: ", info->PrintLink().Get(0, true));
+    line("licence:    ", firstLine(info->License().Get(0, true)));
+  }
+  if (!display) return;
+  line("copyright:  ", display->Copyright().Get(0, true));
+  const TXBillboardItem* board = display->AdvData().FindBillboard("Desktop4");
+  for (int i = 0; board && i < board->Ads().Count(); ++i) {
+    const auto* logo = dynamic_cast<const TXSimpleMapObject*>(board->Ads().Item(i).Part().Data());
+    if (!logo) continue;
+    out << pad << "logo:       " << logo->Width() << " x " << logo->Height() << " pixels, link \"" << logo->Hit().m_link
+        << "\", hint \"" << logo->Hit().m_hint << "\"\n";
+  }
 }
 
 int RunShow(Args args, std::ostream& out, std::ostream& err) {
@@ -324,23 +360,40 @@ int RunShow(Args args, std::ostream& out, std::ostream& err) {
   auto usage = [&](const std::string& m) { return UsageError(err, "show", kShowUsage, m); };
   if (!a.Parse(args)) return usage(a.Error());
   if (a.Positional().size() != 1) return usage("expected one PROJECT file");
-  Session s(err);
+  Session s(err, TXProjectLocking::plShared);
   if (int rc = openProject(s, a.Positional()[0], "show", err)) return rc;
-  out << "title:  " << ProjectTitle(s.Pack()) << "\nauthor: " << ProjectAuthor(s.Pack()) << "\n";
+  out << "title:      " << ProjectTitle(s.Pack()) << "\nauthor:     " << ProjectAuthor(s.Pack()) << "\n";
+  const TXPrjFotoItem& t = s.Pack().Prj().Foto();
+  printInformation(out, "", t.Info(), t.Display(), false);
   const TXFotoCollection& fotos = s.Pack().Fotos();
   out << "pictures: " << pictureCount(fotos) << "\n";
   for (int i = 0; i < pictureCount(fotos); ++i) {
     const TXFotoItem& f = fotos.Item(i);
+    const bool own = !f.Prj().m_useDefaultImageData;
     out << "  " << i + 1 << ". " << f.DisplayName() << "  " << f.Data().Width() << " x " << f.Data().Height() << "  "
         << f.Data().Bytes().size() << " bytes"
-        << (f.Prj().m_useDefaultImageData ? "" : "  (own information: " + (f.Info() ? f.Info()->Author().Get(0, true) : "") + ")")
-        << "\n";
+        << (own ? "  (own information: " + (f.Info() ? f.Info()->Author().Get(0, true) : "") + ")" : "") << "\n";
+    if (own) printInformation(out, "       ", f.Info(), f.Display(), false);
   }
   return exitOk;
 }
 
+// Why the installer may not be written to `output`: never over the project it
+// is built from, and over another existing file only when it is a calendar
+// installer (a program followed by a container) or when forced.
+std::string outputRefusal(const std::string& project, const std::string& output, bool force) {
+  std::error_code ec;
+  if (!std::filesystem::exists(output, ec)) return {};
+  if (std::filesystem::equivalent(project, output, ec))
+    return "\"" + output + "\" is the project itself; the installer needs a file of its own";
+  if (force) return {};
+  TXFileStream file;
+  if (file.Open(output, FileMode::Read) && FindContainerHeader(file, 1) > 0) return {};
+  return "\"" + output + "\" exists and is no calendar installer; --force writes over it";
+}
+
 int RunBuild(Args args, std::ostream& out, std::ostream& err) {
-  ArgParser a({"edition", "o", "output"});
+  ArgParser a({"edition", "o", "output"}, {"force"});
   auto usage = [&](const std::string& m) { return UsageError(err, "build", kBuildUsage, m); };
   std::vector<std::string_view> normalized(args.begin(), args.end());
   for (auto& v : normalized)
@@ -360,7 +413,9 @@ int RunBuild(Args args, std::ostream& out, std::ostream& err) {
   else
     return usage("--edition must be basic, plus or premium");
 
-  Session s(err);
+  if (std::string why = outputRefusal(a.Positional()[0], output, a.Has("force")); !why.empty())
+    return Failure(err, "build", why);
+  Session s(err, TXProjectLocking::plShared);
   if (!s.modules.Loaded()) return Failure(err, "build", "the program's carried files cannot be read");
   if (int rc = openProject(s, a.Positional()[0], "build", err)) return rc;
   TerminalPrompt prompt(out, err);
@@ -382,6 +437,44 @@ int RunBuild(Args args, std::ostream& out, std::ostream& err) {
   return exitOk;
 }
 
+int RunSalvage(Args args, std::ostream& out, std::ostream& err) {
+  ArgParser a({});
+  auto usage = [&](const std::string& m) { return UsageError(err, "salvage", kSalvageUsage, m); };
+  if (!a.Parse(args)) return usage(a.Error());
+  if (a.Positional().size() != 2) return usage("expected DAMAGED and OUT");
+  const std::string damaged = a.Positional()[0];
+  const std::string output = a.Positional()[1];
+  std::error_code ec;
+  if (!std::filesystem::exists(damaged, ec)) return Failure(err, "salvage", "no project \"" + damaged + "\"");
+  if (std::filesystem::exists(output, ec))
+    return Failure(err, "salvage", "\"" + output + "\" already exists; the salvaged project needs a new file");
+
+  Session s(err, TXProjectLocking::plExclusive);
+  if (!s.modules.Loaded()) return Failure(err, "salvage", "the program's carried files cannot be read");
+  // The damaged file is only read, under a shared lock, and never written.
+  TXFileLock lock;
+  errors::Clear();
+  if (!lock.Lock(damaged, false, std::chrono::seconds(5)))
+    return Failure(err, "salvage", errors::LastDetail() == EWOULDBLOCK ? std::string(kProjectInUseText)
+                                                                         : "cannot open \"" + damaged + "\"");
+  TXFileStream file;
+  if (!file.Open(damaged, FileMode::Read)) return Failure(err, "salvage", "cannot open \"" + damaged + "\"");
+  std::vector<std::string> losses;
+  if (!s.Project().New()) return exitFailed;  // the messages said why
+  if (!s.modules.Project().SalvageProject(file, losses))
+    return Failure(err, "salvage", "\"" + damaged + "\" holds no readable calendar project");
+  file.Close();
+  TXFotoCollection& fotos = s.Pack().Fotos();
+  if (pictureCount(fotos) == fotos.Count()) s.Pack().Prj().ApplyDefaults(*fotos.Add());
+  for (const std::string& loss : losses) out << "lost: " << loss << "\n";
+  s.Project().SetFileName(output);
+  s.Project().SetModified(true);
+  if (int rc = saveProject(s)) return rc;
+  out << output << ": " << pictureCount(fotos) << " picture(s) salvaged"
+      << (losses.empty() ? ", nothing lost" : "; " + std::to_string(losses.size()) + " part(s) lost") << "\n";
+  return exitOk;
+}
+
 }  // namespace
 
 std::vector<Command> ProjectCommands() {
@@ -393,8 +486,16 @@ std::vector<Command> ProjectCommands() {
       {"move", kMoveUsage, "move a picture to another place in the project", RunMove},
       {"set", kSetUsage,
        "change the calendar's title and information, or with --picture N one picture's own information", RunSet},
-      {"show", kShowUsage, "print a project's title, author and pictures", RunShow},
-      {"build", kBuildUsage, "build a Basic, Plus or Premium calendar installer from a project", RunBuild},
+      {"show", kShowUsage,
+       "print a project's title, author, web link, copyright, licence (first line), logo and pictures with their "
+       "own information",
+       RunShow},
+      {"build", kBuildUsage,
+       "build a Basic, Plus or Premium calendar installer from a project (an existing file other than an "
+       "installer is replaced only with --force)",
+       RunBuild},
+      {"salvage", kSalvageUsage,
+       "read what can be read of a damaged project into a new project file, listing what was lost", RunSalvage},
   };
 }
 

@@ -1,10 +1,14 @@
 #include "app/kelo_project.h"
 
+#include <algorithm>
+
 #include "core/errors.h"
 #include "core/text.h"
 #include "imaging/calendar_colors.h"
 #include "imaging/thumbnail.h"
 #include "package/adv_filer.h"
+#include "persist/container_format.h"
+#include "persist/object_text.h"
 
 namespace kelo {
 
@@ -15,6 +19,15 @@ void check(bool ok) {
 }
 
 }  // namespace
+
+uint32_t ProjectFormatOf(TXStream& stream) {
+  const int64_t start = stream.Position();
+  uint8_t record[container::header::kSize];
+  const bool read = stream.ReadExact(record, sizeof record);
+  stream.SetPosition(start);
+  if (!read || !container::RecordIsSound(record, container::kMagicFile)) return 0;
+  return container::GetU32(record + container::header::kSignatureValues);
+}
 
 TXFotoDisplayObject& TemplateDisplay(TXPrjFotoPack& pack) {
   TXPrjFotoItem& t = pack.Prj().Foto();
@@ -98,24 +111,54 @@ void TXKeloProject::InitProject() {
   TidyPictures(m_pack);
 }
 
-void TXKeloProject::ReadProject(TXStream& stream) {
+bool TXKeloProject::LoadPack(TXStream& stream, std::vector<std::string>* salvage) {
   TXFilerParams params;
   params.selector = kProjectSelector;
   params.options = MakeOptions({0, 10});
-  const int64_t start = stream.Position();
-  if (TXFiler::LoadObjectFromStream(stream, FilerClass<TXPrsPrjFotoPackFiler>(), m_pack, params)) {
-    m_pack.Header().m_fotoPackType = fpDFoto;
-    m_pack.Header().SelectLanguage(0);
-    return;
+  // The header's first signature value tells the two formats apart, so that a
+  // damaged project of the current format reports its own damage and is never
+  // read again as a project of the first format.
+  const bool first = ProjectFormatOf(stream) == 1;
+  auto filerClass = [first, salvage]() -> std::unique_ptr<TXFiler> {
+    std::unique_ptr<TXRStreamFiler> filer;
+    if (first)
+      filer = std::make_unique<TXPrsPrjFotoPackFiler1>();
+    else
+      filer = std::make_unique<TXPrsPrjFotoPackFiler>();
+    filer->SetSalvage(salvage);
+    return filer;
+  };
+  if (!TXFiler::LoadObjectFromStream(stream, filerClass, m_pack, params)) {
+    if (errors::LastCode() == ecNone) errors::SetError(ecRead, 0, "the file is no calendar project");
+    return false;
   }
-  const int32_t firstCode = errors::LastCode();
-  const std::string firstText = errors::LastText();
-  stream.SetPosition(start);
-  if (!TXFiler::LoadObjectFromStream(stream, FilerClass<TXPrsPrjFotoPackFiler1>(), m_pack, params)) {
-    // Neither reader accepts the file: report what the current reader found.
-    errors::SetError(firstCode ? firstCode : ecRead, 0, firstText);
-    errors::Raise();
+  if (first) ConvertFirstFormat();
+  m_pack.Header().m_fotoPackType = fpDFoto;
+  m_pack.Header().SelectLanguage(0);
+  return true;
+}
+
+void TXKeloProject::ReadProject(TXStream& stream) {
+  if (LoadPack(stream, nullptr)) return;
+  // Nothing of a project that failed to load stays behind to be saved.
+  const TXErrorData failure = errors::Current();
+  try {
+    InitProject();
+  } catch (...) {
+    m_pack.Clear();
   }
+  errors::SetError(failure.code, failure.detail, failure.text);
+  errors::Raise();
+}
+
+bool TXKeloProject::SalvageProject(TXStream& stream, std::vector<std::string>& losses) {
+  InitProject();
+  if (!LoadPack(stream, &losses)) return false;
+  ProjectLoaded();
+  return true;
+}
+
+void TXKeloProject::ConvertFirstFormat() {
   // A project of the first format: its first picture carried the defaults.
   if (m_pack.Fotos().Count() > 0) {
     TXFotoItem& first = m_pack.Fotos().Item(0);
@@ -139,15 +182,50 @@ void TXKeloProject::ReadProject(TXStream& stream) {
       f.Prj().m_useDefaultImageData = true;
     }
   }
-  m_pack.Header().m_fotoPackType = fpDFoto;
-  m_pack.Header().SelectLanguage(0);
 }
 
 void TXKeloProject::WriteProject(const std::string& fileName) {
   TXFilerParams params;
   params.selector = kProjectSelector;
   params.raise = true;
-  if (!TXFiler::SaveObjectToFile(fileName, FilerClass<TXPrsPrjFotoPackFiler>(), m_pack, params)) errors::Raise();
+  {
+    TXFileStream file;
+    if (!file.Open(fileName, FileMode::Create)) errors::Raise();
+    TXFiler::SaveObjectToStream(file, FilerClass<TXPrsPrjFotoPackFiler>(), m_pack, params);
+    if (!file.Sync()) errors::Raise();
+  }
+  VerifyProjectFile(fileName);
+}
+
+void TXKeloProject::VerifyProjectFile(const std::string& fileName) const {
+  auto refuse = [](const std::string& why) {
+    errors::SetError(errors::LastCode() != ecNone ? errors::LastCode() : ecWrite, 0,
+                     "the saved project does not read back as it was written (" + why + ")");
+    errors::Raise();
+  };
+  TXPrjFotoPack copy;
+  TXFileStream file;
+  TXFilerParams params;
+  params.selector = kProjectSelector;
+  params.options = MakeOptions({0, 10});
+  if (!file.Open(fileName, FileMode::Read) ||
+      !TXFiler::LoadObjectFromStream(file, FilerClass<TXPrsPrjFotoPackFiler>(), copy, params))
+    refuse(errors::LastText());
+  errors::Clear();
+  const TXFotoCollection& saved = m_pack.Fotos();
+  const TXFotoCollection& read = copy.Fotos();
+  if (read.Count() != saved.Count()) refuse("pictures");
+  for (int i = 0; i < saved.Count(); ++i)
+    if (!std::ranges::equal(read.Item(i).Data().Bytes(), saved.Item(i).Data().Bytes())) refuse("picture " + std::to_string(i + 1));
+  // Every text the user gave: the header's, and the calendar's information.
+  const TXPrjFotoItem& a = m_pack.Prj().Foto();
+  const TXPrjFotoItem& b = copy.Prj().Foto();
+  if (ObjectToText(m_pack.Header()) != ObjectToText(copy.Header())) refuse("header");
+  if ((a.Info() == nullptr) != (b.Info() == nullptr) || (a.Info() && ObjectToText(*a.Info()) != ObjectToText(*b.Info())))
+    refuse("information");
+  if ((a.Display() == nullptr) != (b.Display() == nullptr) ||
+      (a.Display() && ObjectToText(*a.Display()) != ObjectToText(*b.Display())))
+    refuse("display");
 }
 
 void TXKeloProject::RefreshHeader() {
@@ -170,6 +248,8 @@ void TXKeloProject::RefreshHeader() {
   for (int i = 0; i < fotos.Count(); ++i) h.FotoNames().Add(fotos.Item(i).DisplayName());
   if (fotos.Count() == 0) fotos.Add();
   m_pack.Prj().ApplyDefaults(fotos.Item(fotos.Count() - 1));
+  // Every picture record, the empty slot included: a load checks it.
+  h.m_fotoCount = fotos.Count();
 }
 
 void TXKeloProject::ProjectLoaded() {

@@ -26,6 +26,11 @@ class TXPrsPrjFotoPackFiler : public TXPrjFotoPackFiler {
 class TXPrsPrjFotoPackFiler1 : public TXPrjFotoPackFiler {
  public:
   TXPrsPrjFotoPackFiler1() { SetSignature({{1, 6020, 6000, 0, 0}, ""}); }
+  // Files of the first format need not hold every group; they must hold the header.
+  void Setup(TXPersistent* root, int selector, const TXOptionSet& options) override {
+    TXPrjFotoPackFiler::Setup(root, selector, options);
+    SetRequiredGroups({"Header"});
+  }
 };
 
 // What a new project starts with: the carried default colours (a ".dcl" text),
@@ -55,10 +60,21 @@ class TXKeloProject {
   // template, pictures tidied.
   void InitProject();
   // Reads a project file of either format into the pack (version 1 is
-  // converted); throws EXError when neither reader accepts it.
+  // converted), all or nothing: throws EXError, naming the section or picture
+  // and the cause, when any part cannot be read whole; the pack is then a new
+  // project's.
   void ReadProject(TXStream& stream);
-  // Writes the pack to `fileName`; throws EXError on failure.
+  // Reads what can be read of a damaged project file into a new project's pack:
+  // every section and picture that reads whole. `losses` receives one line per
+  // part left out. False when the file holds no readable project at all.
+  bool SalvageProject(TXStream& stream, std::vector<std::string>& losses);
+  // Writes the pack to `fileName` (the new file that replaces the project), then
+  // reads it back whole: every record with its CRC, every object text, every
+  // picture's bytes and the texts of the header and the calendar's information
+  // must come back as they were. Throws EXError on failure.
   void WriteProject(const std::string& fileName);
+  // The read-back check of WriteProject.
+  void VerifyProjectFile(const std::string& fileName) const;
   // The header refresh before every save and build.
   void RefreshHeader();
   // After a new or read project: normalise the advert data, tidy the pictures.
@@ -70,11 +86,21 @@ class TXKeloProject {
 
  private:
   void OnNotification(TXNotification& n);
+  // Loads the pack with the reader of the file's format (strict, or salvaging
+  // into `salvage` when given); false with the error recorded.
+  bool LoadPack(TXStream& stream, std::vector<std::string>* salvage);
+  // A project of the first format: its first picture carried the defaults.
+  void ConvertFirstFormat();
 
   TXProjectManager& m_manager;
   TXPrjFotoPack& m_pack;
   TXProjectDefaults m_defaults;
 };
+
+// The first signature value of the container header at the stream's position
+// (2 the current project format, 1 the first), 0 when no sound header is there;
+// the position is kept.
+uint32_t ProjectFormatOf(TXStream& stream);
 
 // The template picture's display and info objects, made when missing.
 TXFotoDisplayObject& TemplateDisplay(TXPrjFotoPack& pack);

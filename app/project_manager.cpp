@@ -9,6 +9,7 @@
 
 #include "app/app_startup.h"
 #include "core/errors.h"
+#include "core/macros.h"
 
 namespace kelo {
 namespace fs = std::filesystem;
@@ -80,6 +81,7 @@ bool TXProjectManager::AskToSave() {
 }
 
 void TXProjectManager::CloseNow() {
+  m_lock.Unlock();
   DoClose();
   if (OnCloseProject) OnCloseProject(*this);
   NotifyClosed();
@@ -139,6 +141,7 @@ bool TXProjectManager::Open(const std::string& fileName) {
     SetFileName({});
     DoClear();
     if (OnInitProject) OnInitProject(*this);
+    if (!LockForOpen(name)) SetErrorState(psFailed);
     TXFileStream file;
     if (!file.Open(name, FileMode::Read)) SetErrorState(psFailed);
     DoLoad(file);
@@ -151,10 +154,18 @@ bool TXProjectManager::Open(const std::string& fileName) {
   }
   m_busy = false;
   SetModified(false);
+  if (m_errorState != psNone) m_lock.Unlock();
   if (m_errorState == psFailed) Messages().LoadingFailed(name);
   if (m_errorState == psFailed || m_errorState == psFailedQuietly)
     Dispatch(MakeNotification<TXProjectLoadingErrorAspect>(nullptr, this));
   return m_errorState == psNone;
+}
+
+bool TXProjectManager::LockForOpen(const std::string& name) {
+  if (m_locking == TXProjectLocking::plNone) return true;
+  if (m_lock.Lock(name, m_locking == TXProjectLocking::plExclusive, m_lockWait)) return true;
+  if (errors::LastDetail() == EWOULDBLOCK) Fail(ecSystem, EWOULDBLOCK, std::string(kProjectInUseText));
+  return false;
 }
 
 void TXProjectManager::ReplaceProjectFile(const std::string& tmp) {
@@ -173,11 +184,16 @@ void TXProjectManager::ReplaceProjectFile(const std::string& tmp) {
       SetErrorState(psFailed);
     }
   }
+  // The new file is locked before it takes the project's name, so that no other
+  // program can lock the project between the rename and this one's next step.
+  TXFileLock newLock;
+  if (m_locking != TXProjectLocking::plNone && !newLock.LockNew(tmp)) SetErrorState(psFailed);
   if (::rename(tmp.c_str(), m_fileName.c_str()) != 0) {
     int e = errno;
     Fail(ecWrite, e, "cannot replace \"" + m_fileName + "\": " + std::strerror(e));
     SetErrorState(psFailed);
   }
+  if (newLock.Locked()) m_lock.Swap(newLock);
 }
 
 bool TXProjectManager::Save() {
@@ -197,7 +213,7 @@ bool TXProjectManager::Save() {
     DoSave(tmp);
     if (OnSaveProject) OnSaveProject(*this, tmp);
     if (!exists(tmp)) {
-      Fail(ecWrite, 0, "the project was not written to \"" + tmp + "\"");
+      Fail(ecWrite, 0, "the project was not written");
       SetErrorState(psFailed);
     }
     ReplaceProjectFile(tmp);
@@ -207,6 +223,11 @@ bool TXProjectManager::Save() {
   }
   // A failed save leaves no temporary file behind; the old project file is untouched.
   if (m_errorState != psNone && !tmp.empty() && exists(tmp)) ::unlink(tmp.c_str());
+  // The user knows the project by its name, not by the temporary file's.
+  if (m_errorState != psNone && !tmp.empty()) {
+    const TXErrorData e = errors::Current();
+    if (e.text.find(tmp) != std::string::npos) errors::SetError(e.code, e.detail, ReplaceAll(e.text, tmp, m_fileName));
+  }
   m_busy = false;
   if (m_errorState == psFailed) Messages().SavingFailed(m_fileName);
   return m_errorState == psNone;

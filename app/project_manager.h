@@ -9,10 +9,12 @@
 //
 // Notifications are dispatched at once (not queued) through Notifications().
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "core/file_lock.h"
 #include "core/observable.h"
 #include "core/stream.h"
 
@@ -71,6 +73,12 @@ class TXProjectMessages {
 
 enum class TXProjectBackup { pbNone, pbSingle, pbMultiple };
 
+// How an open project file is locked against other programs (core/file_lock.h).
+enum class TXProjectLocking { plNone, plShared, plExclusive };
+
+// The message of an open that waited in vain for another program's lock.
+inline constexpr std::string_view kProjectInUseText = "the project is in use by another program";
+
 enum TXProjectErrorState : int { psNone = 0, psFailed = 1, psCancelled = 2, psFailedQuietly = 3 };
 
 class TXProjectManager {
@@ -102,6 +110,16 @@ class TXProjectManager {
   void SetErrorState(int state);
   int ErrorState() const { return m_errorState; }
   bool Busy() const { return m_busy; }
+
+  // Locking (none by default): from an Open until Close the project file is
+  // locked, shared for a reader, exclusive for a writer; Open waits up to
+  // `wait` for another program's conflicting lock, then fails with
+  // kProjectInUseText. A save locks the new file before it replaces the old
+  // one, so a writer keeps the project locked across its saves.
+  void SetLocking(TXProjectLocking locking, std::chrono::milliseconds wait = std::chrono::seconds(5)) {
+    m_locking = locking;
+    m_lockWait = wait;
+  }
 
   TXProjectBackup BackupType() const { return m_backupType; }
   void SetBackupType(TXProjectBackup type) { m_backupType = type; }
@@ -142,6 +160,8 @@ class TXProjectManager {
   void CloseNow();
   void Dispatch(NotificationPtr n) { m_notifications.Dispatch(*n); }
   void ReplaceProjectFile(const std::string& tmp);
+  // Locks the file about to be opened; false (error recorded) when it cannot be.
+  bool LockForOpen(const std::string& name);
 
   TXObservable m_notifications;
   int m_errorState = psNone;
@@ -149,6 +169,9 @@ class TXProjectManager {
   bool m_busy = false;
   bool m_inNew = false;
   TXProjectBackup m_backupType = TXProjectBackup::pbNone;
+  TXProjectLocking m_locking = TXProjectLocking::plNone;
+  std::chrono::milliseconds m_lockWait{5000};
+  TXFileLock m_lock;
   std::string m_fileName;
   TXProjectFileNames* m_fileNames = nullptr;
   TXProjectMessages* m_messages = nullptr;

@@ -26,7 +26,8 @@ struct TiffReader {
   }
 };
 
-// The orientation tag (0x0112, one SHORT) of IFD0 of an EXIF TIFF block.
+// The orientation tag (0x0112) of IFD0 of an EXIF TIFF block: one SHORT, as
+// the standard has it, or one LONG or SLONG, as some cameras and editors write it.
 int OrientationFromTiff(std::span<const uint8_t> tiff) {
   if (tiff.size() < 8) return 1;
   TiffReader r{tiff};
@@ -40,8 +41,11 @@ int OrientationFromTiff(std::span<const uint8_t> tiff) {
   for (uint32_t i = 0; i < count; ++i) {
     const size_t entry = size_t{ifd} + 2 + size_t{i} * 12;
     uint32_t tag, type, n, value;
-    if (!r.U16(entry, tag) || !r.U16(entry + 2, type) || !r.U32(entry + 4, n) || !r.U16(entry + 8, value)) return 1;
-    if (tag == 0x0112) return type == 3 && n == 1 && value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
+    if (!r.U16(entry, tag) || !r.U16(entry + 2, type) || !r.U32(entry + 4, n)) return 1;
+    if (tag != 0x0112) continue;
+    constexpr uint32_t kShort = 3, kLong = 4, kSLong = 9;
+    const bool read = type == kShort ? r.U16(entry + 8, value) : (type == kLong || type == kSLong) && r.U32(entry + 8, value);
+    return read && n == 1 && value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
   }
   return 1;
 }

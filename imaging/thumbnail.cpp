@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "imaging/codec_jpeg.h"
 #include "imaging/filter_kernel.h"
+#include "imaging/orientation.h"
 #include "imaging/placement.h"
 
 namespace kelo {
@@ -18,7 +19,12 @@ bool MakeThumbnail(std::string_view dataClass, std::span<const uint8_t> bytes, T
 
 bool MakeThumbnail(const TXGraphic& picture, TXColor background, int boxWidth, int boxHeight, TXEncodedPicture& out) {
   out.Clear();
-  const TXSize size = FitInside(picture.Width(), picture.Height(), boxWidth, boxHeight);
+  // The thumbnail stands upright as the camera recorded it, as imported pictures do.
+  TXBitmap turned;
+  const TXBitmap* upright = UprightPixels(picture, turned);
+  if (!upright) return Fail(ecWrite, 0, "cannot turn the picture upright");
+  const TXPictureRef source{*upright, picture.Transparent()};
+  const TXSize size = FitInside(upright->Width(), upright->Height(), boxWidth, boxHeight);
   if (size.width <= 0 || size.height <= 0) return Fail(ecWrite, 0, "the thumbnail would be empty");
 
   // The size has the picture's proportions, so the background shows only through
@@ -26,7 +32,7 @@ bool MakeThumbnail(const TXGraphic& picture, TXColor background, int boxWidth, i
   TXBitmap bitmap(pf24bit);
   if (!bitmap.SetSize(size.width, size.height)) return false;
   bitmap.Fill(background);
-  if (!DrawPicture(bitmap, bitmap.Bounds(), RefOf(picture), &ImportKernel(), bitmap.Bounds())) return false;
+  if (!DrawPicture(bitmap, bitmap.Bounds(), source, &ImportKernel(), bitmap.Bounds())) return false;
 
   TXEncodedPicture thumbnail{std::string(kJpegClass), {}, size.width, size.height};
   if (!EncodeJpeg(bitmap, kJpegDefaultQuality, thumbnail.bytes)) return false;

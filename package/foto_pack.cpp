@@ -168,6 +168,7 @@ bool TXPrjFotoPack::ExportTo(TXFotoSaverPack& target) const {
       // A picture that does not decode gets an empty thumbnail, as everywhere.
       MakeThumbnailObject(foto.Data(), kThumbnailBackground, kThumbnailBox, kThumbnailBox, foto.Thn());
     }
+    header.m_fotoCount = fotos.Count();
     return true;
   } catch (const std::exception&) {
     return false;

@@ -108,6 +108,8 @@ class TXPrjFotoPackFilerGroup : public TXAdvSectionFilerGroup {
 // "Images": the pictures with their objects and advertisement data.
 class TXFotoFilerGroup : public TXRThnImageFilerGroup {
  public:
+  std::string ElementLabel(size_t number) const override { return "picture " + std::to_string(number); }
+
   // Pictures are stored with the collection's store-project-data flag.
   bool BeforeWriteItem(TXPersistent& item) override {
     auto* fotos = dynamic_cast<TXFotoCollection*>(Collection());
@@ -228,7 +230,26 @@ class TXFotoFilerGroup : public TXRThnImageFilerGroup {
 
 // --- TXFotoPackFiler
 
-TXFotoPackFiler::TXFotoPackFiler() { SetSignature({{6000, 6000, 0, 0, 0}, "FotoPack"}); }
+TXFotoPackFiler::TXFotoPackFiler() {
+  SetSignature({{6000, 6000, 0, 0, 0}, "FotoPack"});
+  SetStrict(true);
+}
+
+bool TXFotoPackFiler::LoadFromStream(TXStream& stream, TXProgress* progress, bool raise) {
+  if (!TXRLStreamFiler::LoadFromStream(stream, progress, raise)) return false;
+  if (!Strict() || SalvageReport()) return true;
+  auto* pack = dynamic_cast<TXFotoPack*>(Root());
+  const TXFilerGroup* images = Groups().Find("Images");
+  const TXFilerGroup* header = Groups().Find("Header");
+  if (!pack || !images || !header || !images->NameFilter().empty() || LoadMode() != lmReplace) return true;
+  const int32_t stored = pack->Header().m_fotoCount;
+  if (stored <= 0 || stored == pack->Fotos().Count()) return true;
+  Fail(ecDamaged, stored,
+       "section \"Images\": the header counts " + std::to_string(stored) + " pictures, the file holds " +
+           std::to_string(pack->Fotos().Count()));
+  if (raise) errors::Raise();
+  return false;
+}
 
 void TXFotoPackFiler::SetReadOptions(int selector, const TXOptionSet& options) {
   m_options = options;
@@ -239,6 +260,13 @@ void TXFotoPackFiler::Setup(TXPersistent* root, int selector, const TXOptionSet&
   TXRLStreamFiler::Setup(root, selector, options);
   SetReadOptions(selector, options);
   if (auto* pack = dynamic_cast<TXFotoPack*>(root)) AddPackGroups(*pack, selector, false);
+  RequireEveryGroup();
+}
+
+void TXFotoPackFiler::RequireEveryGroup() {
+  std::vector<std::string> names;
+  for (const auto& g : Groups()) names.push_back(g->Name());
+  SetRequiredGroups(std::move(names));
 }
 
 void TXFotoPackFiler::AddPackGroups(TXFotoPack& pack, int selector, bool all) {
@@ -283,6 +311,7 @@ void TXPrjFotoPackFiler::Setup(TXPersistent* root, int selector, const TXOptionS
   auto& project = Groups().Add<TXPrjFotoPackFilerGroup>(&pack->Prj());
   project.ReadOptions()[2] = !ThumbnailsOnly();
   AddPackGroups(*pack, selector, true);
+  RequireEveryGroup();
 }
 
 }  // namespace kelo

@@ -37,6 +37,12 @@
 // groups always: "XXL", "Project" (TXFotoPrjObject with the extra
 // "DisplayAdvData": the template picture's display advertisement data), then
 // the groups above.
+//
+// Both load all or nothing (strict, persist/stream_filer.h): a section or
+// picture that cannot be read whole fails the load, naming it. A header that
+// counts its pictures (FotoCount above 0) must find that many in "Images"
+// when the pictures are read, so that a file cut short at a record boundary
+// cannot pass for a smaller one. Every group set up must be in the file.
 
 #include "package/foto_pack.h"
 #include "persist/stream_filer_groups.h"
@@ -54,11 +60,16 @@ class TXFotoPackFiler : public TXRLStreamFiler {
   bool WithInfo() const { return m_options[0] || m_options[4] || m_options[5]; }
   bool WithKelo() const { return m_options[0] || m_options[5]; }
 
+  bool LoadFromStream(TXStream& stream, TXProgress* progress = nullptr, bool raise = false) override;
+
  protected:
   // The option set in effect: `options`, or {selector} when it is empty.
   void SetReadOptions(int selector, const TXOptionSet& options);
   // Adds the groups of the pack's sections that the selector names (all when `all`).
   void AddPackGroups(TXFotoPack& pack, int selector, bool all);
+  // A strict load requires every group set up to be in the container: files
+  // are always written with all of them.
+  void RequireEveryGroup();
 
  private:
   TXOptionSet m_options;

@@ -431,7 +431,11 @@ bool TXQStream::DoRead(TXProgress* progress) {
   m_writePos = pos;
   if (!ok) {
     m_damaged = true;
-    return damaged(pos, "the container is damaged");
+    damaged(pos, "the container is damaged");
+    // Only reading is allowed on what was kept: nothing is written behind a fault.
+    if (!m_keepDamaged || (m_flags & ofWritable)) return false;
+    ProgressPosition(progress, 1000);
+    return true;
   }
   if (!m_complete) errors::SetFirstError(ecNoEndRecord, detailOf(pos), "the container has no end record");
   ProgressPosition(progress, 1000);

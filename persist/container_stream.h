@@ -184,6 +184,11 @@ class TXRStream {
   TXZCompressionLevel CompressionLevel() const { return m_level; }
   // Inflated items and group data beyond this many bytes are refused (44).
   void SetInflateLimit(uint64_t limit) { m_inflateLimit = limit; }
+  // When set, a container whose record walk fails part way still opens for
+  // reading with the records before the fault (IsDamaged() tells, and the fault
+  // stays in the error record); for salvaging what a damaged file holds. Kept
+  // by Close.
+  void SetKeepDamaged(bool keep) { m_keepDamaged = keep; }
 
   TXRGroupList& Groups() { return m_groups; }
   TXRGroupObject* FindGroup(std::string_view name) { return m_groups.Find(name); }
@@ -259,6 +264,7 @@ class TXRStream {
   uint64_t m_inflateLimit = container::kMaxInflatedSize;
   bool m_complete = false;
   bool m_damaged = false;
+  bool m_keepDamaged = false;
   bool m_appended = false;
 
  private:

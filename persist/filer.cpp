@@ -343,13 +343,23 @@ namespace {
 
 // The pieces of a concatenation of object texts: each begins at a line that
 // begins with "<?xml" or "object " (nested blocks of form text are indented).
+// Inside an XML text, up to its closing "</objects>", no piece begins: a
+// stored string may hold line breaks followed by either word (a "<" of the
+// string is written as "&lt;", so the closing tag cannot come from a string).
 std::vector<std::string_view> SplitObjectTexts(std::string_view text) {
   std::vector<size_t> starts;
+  bool inXml = false;
   for (size_t pos = 0; pos < text.size();) {
     std::string_view line = text.substr(pos);
-    if (line.starts_with("<?xml") || line.starts_with("object ") || line.starts_with("\xEF\xBB\xBF<?xml"))
+    const bool xml = line.starts_with("<?xml") || line.starts_with("\xEF\xBB\xBF<?xml");
+    if (!inXml && (xml || line.starts_with("object "))) {
       starts.push_back(pos);
+      inXml = xml;
+    }
     size_t next = text.find('\n', pos);
+    if (inXml && line.substr(0, next == std::string_view::npos ? line.size() : next - pos).find("</objects>") !=
+                     std::string_view::npos)
+      inXml = false;
     if (next == std::string_view::npos) break;
     pos = next + 1;
   }

@@ -1,5 +1,6 @@
 #include "persist/stream_filer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -47,9 +48,12 @@ std::string textOf(TXMemoryStream& stream) {
   return std::string(stream.Bytes().begin(), stream.Bytes().end());
 }
 
-// A component stored as its own root names its class only in form text.
-std::unique_ptr<TXPersistent> componentFromText(const std::string& text) {
-  const std::string className = FormTextClassName(text);
+// A component stored as its own root names its class in form text; its XML
+// text does not, so the table's name entry carries the class then.
+bool isFormText(std::string_view text) { return !text.empty() && text.front() == 'o'; }
+
+std::unique_ptr<TXPersistent> componentFromText(const std::string& text, const std::string& storedClass) {
+  const std::string className = isFormText(text) ? FormTextClassName(text) : storedClass;
   std::unique_ptr<TXPersistent> obj = ClassRegistry().Create(className);
   if (!dynamic_cast<TXComponent*>(obj.get())) {
     Fail(ecRead, 0, "the component text names no known component class (\"" + className + "\")");
@@ -58,6 +62,15 @@ std::unique_ptr<TXPersistent> componentFromText(const std::string& text) {
   if (!ReadRootText(text, *obj)) return nullptr;
   return obj;
 }
+
+// Puts `what` in front of the recorded failure: "picture 3: item CRC mismatch ...".
+void nameFailure(const std::string& what) {
+  const TXErrorData e = errors::Current();
+  errors::SetError(e.code != ecNone ? e.code : ecRead, e.detail,
+                   what + ": " + (e.text.empty() ? std::string("cannot be read") : e.text));
+}
+
+std::string sectionLabel(const std::string& name) { return "section \"" + name + "\""; }
 
 }  // namespace
 
@@ -70,6 +83,10 @@ TXRStreamFilerGroup::TXRStreamFilerGroup() : m_dataIndex(std::make_unique<TXData
 TXRStreamFilerGroup::~TXRStreamFilerGroup() = default;
 
 bool TXRStreamFilerGroup::HasObjectTable() const { return WriteOptions()[1] && Object() != nullptr; }
+
+std::string TXRStreamFilerGroup::ElementLabel(size_t number) const {
+  return "item " + std::to_string(number) + " of " + sectionLabel(Name());
+}
 
 void TXRStreamFilerGroup::RegisterObjectExtras() {}
 void TXRStreamFilerGroup::BindObjectExtras() {}
@@ -167,7 +184,8 @@ bool TXRStreamFilerGroup::WriteItem(TXPersistent& item, TXRStream& container, TX
   text.SetPosition(0);
   if (!BeforeWriteText(text)) return Fail(ecWrite, 0, "an element's text in group \"" + Name() + "\" was refused");
   ProgressMaximum(progress, 10);
-  const std::string name = kind == etComponent ? std::string() : filerNameOf(item);
+  std::string name = filerNameOf(item);
+  if (kind == etComponent) name = isFormText(textOf(text)) ? std::string() : item.ClassName();
   if (!container.BeginItemTable(Name(), m_itemTableKind, m_entryCount) || !container.WriteStringItem(-1, name) ||
       !container.WriteItem(kind, text))
     return false;
@@ -283,7 +301,10 @@ bool TXRStreamFilerGroup::ReadItem(TXRStream& container, size_t table, TXProgres
     element = CollectionItemFromStream(*Collection(), text);
   } else if (List()) {
     const std::string s = textOf(text);
-    std::unique_ptr<TXPersistent> made = kind == etComponent ? componentFromText(s) : TextToObject(s);
+    std::string storedClass;
+    if (kind == etComponent && !isFormText(s) && !container.ReadStringItem(Name(), table, 0, storedClass))
+      return false;
+    std::unique_ptr<TXPersistent> made = kind == etComponent ? componentFromText(s, storedClass) : TextToObject(s);
     if (made) {
       TXPersistent* raw = made.get();
       if (List()->Add(std::move(made)) >= 0) element = raw;
@@ -307,6 +328,26 @@ bool TXRStreamFilerGroup::ReadItem(TXRStream& container, size_t table, TXProgres
   return true;
 }
 
+bool TXRStreamFilerGroup::LoadElements(TXRStream& container, size_t start, TXProgress* progress) {
+  auto* filer = dynamic_cast<TXRStreamFiler*>(Filer());
+  std::vector<std::string>* salvage = filer ? filer->SalvageReport() : nullptr;
+  const size_t tables = container.FindGroup(Name())->tables.size();
+  ProgressMaximum(progress, static_cast<uint32_t>(tables > start ? tables - start : 1));
+  for (size_t i = start; i < tables; ++i) {
+    const TXErrorData before = errors::Current();
+    if (ReadItem(container, i, ProgressStepSection(progress))) continue;
+    if (errors::LastCode() != ecSkipped) {
+      nameFailure(ElementLabel(i - start + 1));
+      if (!salvage) return false;
+      salvage->push_back(errors::LastText());
+    }
+    // A skipped element is no failure, and a salvaged one is in the report: the
+    // record is as it was.
+    errors::SetError(before.code, before.detail, before.text);
+  }
+  return true;
+}
+
 bool TXRStreamFilerGroup::LoadGroup(TXRStream& container, TXProgress* progress) {
   if (!container.CanRead()) return Fail(ecRead, 0, "the container is not open for reading");
   const TXRGroupObject* group = container.FindGroup(Name());
@@ -315,20 +356,14 @@ bool TXRStreamFilerGroup::LoadGroup(TXRStream& container, TXProgress* progress) 
   // Write option 1 says whether this group's files have an object table, read
   // option 1 whether to read it.
   const size_t start = HasObjectTable() ? 1 : 0;
-  if (start == 1 && ReadOptions()[1] && !ReadObjectTable(container)) return false;
-  if (Collection() || List()) {
-    const size_t tables = group->tables.size();
-    ProgressMaximum(progress, static_cast<uint32_t>(tables > start ? tables - start : 1));
-    for (size_t i = start; i < tables; ++i) {
-      const TXErrorData before = errors::Current();
-      if (ReadItem(container, i, ProgressStepSection(progress))) continue;
-      if (errors::LastCode() != ecSkipped) return false;
-      // A skipped element is no failure: the record is as it was.
-      errors::SetError(before.code, before.detail, before.text);
-    }
+  if (start == 1 && ReadOptions()[1] && !ReadObjectTable(container)) {
+    nameFailure(sectionLabel(Name()));
+    return false;
   }
+  if ((Collection() || List()) && !LoadElements(container, start, progress)) return false;
   if (!AfterReadGroup()) {
-    if (errors::LastCode() == ecNone) Fail(ecRead, 0, "group \"" + Name() + "\" was refused");
+    if (errors::LastCode() == ecNone) Fail(ecRead, 0, "the section was refused");
+    nameFailure(sectionLabel(Name()));
     return false;
   }
   return true;
@@ -365,13 +400,30 @@ bool TXRStreamFiler::LoadGroups(TXRStream& container, TXProgress* progress) {
     TXProgress* step = ProgressStepSection(progress);
     auto* group = dynamic_cast<TXRStreamFilerGroup*>(g.get());
     if (!group) continue;
+    bool ok = false;
     try {
-      group->LoadGroup(container, step);
+      ok = group->LoadGroup(container, step);
     } catch (const EXError& e) {
-      errors::SetError(e.code(), 0, "group \"" + group->Name() + "\" failed");
+      errors::SetError(e.code(), 0, sectionLabel(group->Name()) + " failed");
     } catch (...) {
-      Fail(ecRead, 0, "group \"" + group->Name() + "\" failed");
+      Fail(ecRead, 0, sectionLabel(group->Name()) + " failed");
     }
+    if (ok) continue;
+    if (!container.FindGroup(group->Name())) {
+      // A group the container does not hold is no failure, unless it is required.
+      if (std::find(m_required.begin(), m_required.end(), group->Name()) == m_required.end()) continue;
+      if (m_salvage) {
+        m_salvage->push_back(sectionLabel(group->Name()) + " is missing");
+        continue;
+      }
+      if (!m_strict) continue;
+      return Fail(ecDamaged, 0, sectionLabel(group->Name()) + " is missing");
+    }
+    if (m_salvage) {
+      m_salvage->push_back(errors::LastText());
+      continue;
+    }
+    if (m_strict) return false;
   }
   return true;
 }
@@ -400,7 +452,17 @@ bool TXRStreamFiler::SaveGroups(TXRStream& container, TXProgress* progress) {
 bool TXRStreamFiler::LoadFromStream(TXStream& stream, TXProgress* progress, bool raise) {
   return Run(ecRead, progress, raise, [&] {
     std::unique_ptr<TXRStream> container = NewContainer();
+    container->SetKeepDamaged(m_salvage != nullptr);
     if (!container->OpenStream(ofReadable, stream, false, ProgressSection(progress, 20), BaseOffset())) return false;
+    if (m_salvage && container->IsDamaged())
+      m_salvage->push_back("the records from byte " + std::to_string(container->WritePosition()) +
+                           " on cannot be read: " + errors::LastText());
+    // A container without its end record was cut short: what it lost is unknown.
+    if (m_strict && !m_salvage && !container->IsComplete())
+      return Fail(ecNoEndRecord, 0, "the file is cut short (it has no end record)");
+    if (m_salvage && !container->IsComplete() && !container->IsDamaged())
+      m_salvage->push_back("the file is cut short: what followed byte " + std::to_string(container->WritePosition()) +
+                           " is lost");
     return LoadGroups(*container, ProgressSection(progress, 80));
   });
 }

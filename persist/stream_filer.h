@@ -31,12 +31,24 @@
 // thread's error record and the filer goes on with the next group: loading and
 // saving return false only when the container cannot be opened (or its
 // signature is refused), so callers that care inspect the recorded code.
+//
+// Two stricter ways of loading sit beside that lenient walk:
+// - strict (SetStrict): all or nothing. The container must end with its end
+//   record, and the first group object or element that cannot be read whole
+//   fails the load, with a message naming the section ("section \"Display\"")
+//   or the element ("picture 3" for a picture, "item 3 of section \"G\"" for
+//   others) and the cause. Callers then discard what was read.
+// - salvage (SetSalvage): whatever can be read is kept. The records before a
+//   structural fault of the container are read, an element that cannot be read
+//   is left out and the walk goes on with the next one, and every loss is
+//   described in the report, one line each.
 
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "persist/container_stream.h"
 #include "persist/filer.h"
@@ -64,6 +76,8 @@ class TXRStreamFilerGroup : public TXFilerGroup {
   // Whether this group's tables start with a group object table: write option 1
   // and a bound object.
   bool HasObjectTable() const;
+  // How messages name the element stored `number`-th (from 1) in this group.
+  virtual std::string ElementLabel(size_t number) const;
 
   // The group's part of a save and a load (called by TXRStreamFiler for each
   // group in order). Saving writes the object table and one table per element;
@@ -113,6 +127,9 @@ class TXRStreamFilerGroup : public TXFilerGroup {
   bool WriteExtras(TXRStream& container, TXPersistent* item);
   // Removes an element read by ReadItem again.
   void RemoveElement(TXPersistent& element);
+  // Reads the elements of tables `start` on; a failing element fails the group
+  // unless the filer salvages, which leaves it out and reports it.
+  bool LoadElements(TXRStream& container, size_t start, TXProgress* progress);
 
   uint32_t m_objectTableKind = 3;
   uint32_t m_itemTableKind = 4;
@@ -149,8 +166,21 @@ class TXRStreamFiler : public TXFiler {
   bool CheckSignature(const TXRStream& container) const;
   // Writes the signature into the header of an open container (when not empty).
   bool WriteSignature(TXRStream& container) const;
-  // Load or save every stream group in order; a failing group does not stop the
-  // walk, and both return true.
+  // All-or-nothing loading (see the top of this file); off by default.
+  void SetStrict(bool strict) { m_strict = strict; }
+  bool Strict() const { return m_strict; }
+  // Groups (by name) that a strict load requires the container to hold; by
+  // default a group the container lacks is skipped.
+  void SetRequiredGroups(std::vector<std::string> names) { m_required = std::move(names); }
+  // Salvaging loads: `report` (not owned; null turns salvaging off) receives one
+  // line per loss. Salvaging overrides strictness.
+  void SetSalvage(std::vector<std::string>* report) { m_salvage = report; }
+  std::vector<std::string>* SalvageReport() const { return m_salvage; }
+
+  // Load or save every stream group in order. Saving goes on past a failing
+  // group and returns false when any failed. Loading goes on past a failing
+  // group and returns true, except in strict mode, where the first failing
+  // group ends the walk with false.
   bool LoadGroups(TXRStream& container, TXProgress* progress);
   bool SaveGroups(TXRStream& container, TXProgress* progress);
 
@@ -165,6 +195,9 @@ class TXRStreamFiler : public TXFiler {
 
   TXFormatSignature m_signature;
   TXZCompressionLevel m_level = zcDefault;
+  bool m_strict = false;
+  std::vector<std::string> m_required;
+  std::vector<std::string>* m_salvage = nullptr;
 };
 
 }  // namespace kelo

@@ -17,8 +17,26 @@ namespace {
 
 constexpr std::string_view kDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
 
+// Control characters cannot stand raw in XML: they are written as character
+// references, which the reader turns back into the characters. In attribute
+// values tab, CR and LF are written so too, because a reader turns them into
+// spaces there. (NUL cannot be carried at all; texts from files are refused
+// where they enter when they hold it.)
+void AppendControl(std::string& out, char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  const auto u = static_cast<unsigned char>(c);
+  out += "&#x";
+  if (u >= 16) out += kHex[u >> 4];
+  out += kHex[u & 15];
+  out += ';';
+}
+
 void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
   for (char c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 && (attribute || (c != '\t' && c != '\r' && c != '\n'))) {
+      AppendControl(out, c);
+      continue;
+    }
     switch (c) {
       case '&': out += "&amp;"; break;
       case '<': out += "&lt;"; break;
