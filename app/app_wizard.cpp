@@ -7,8 +7,10 @@ namespace kelo {
 TXAppWizard::TXAppWizard(TXRegistryFile& registry) : m_registry(registry), m_settings(Expand("<mydoc>")) {
   m_app.Initialize();
   // Every change of the settings is saved at once (never only at exit).
-  m_settings.OnChange = [this](TXPrsKeloIni&) {
-    if (!m_quiet) m_lastSave = SaveSettings();
+  m_settings.OnChange = [this](TXPrsKeloIni& settings) {
+    if (m_quiet) return;
+    if (settings.LgID() != 0) m_language = settings.LgID();  // a language set in the settings is the language
+    m_lastSave = SaveSettings();
   };
 }
 

@@ -2,7 +2,8 @@
 // a project, an advert file, an installer): where the container starts, its
 // signature, its groups with their item tables and entries (ids, sizes,
 // CRCs), the object texts and strings they hold, and containers nested in
-// entries (the advertisement data of a package, for example).
+// entries (the advertisement data of a package, for example). A damaged file
+// is listed as far as it can be read, and the command then exits 1.
 
 #include <algorithm>
 #include <array>
@@ -57,8 +58,10 @@ bool IsText(int32_t id) { return id <= -3 && id >= -6; }
 class Inspector {
  public:
   Inspector(std::ostream& out, bool full) : m_out(out), m_full(full) {}
-  // Whether anything listed was found damaged.
+  // Whether anything listed was found damaged, and the first fault that ended
+  // a container's record walk (empty when none did).
   bool Damaged() const { return m_damaged; }
+  const std::string& WalkFault() const { return m_fault; }
 
   // Lists the container on `stream` at `base`; false when it cannot be opened.
   bool List(TXStream& stream, int64_t base, int depth) {
@@ -74,10 +77,10 @@ class Inspector {
           << sig.values[3] << ", " << sig.values[4] << " \"" << sig.name << "\"\n";
     if (container.IsDamaged()) {
       m_out << pad << "damaged: " << fault << "; the records before it follow\n";
+      if (m_fault.empty()) m_fault = fault;
       m_damaged = true;
     } else if (!container.IsComplete()) {
-      m_out << pad << "damaged: the container has no end record (it was cut short)\n";
-      m_damaged = true;
+      m_out << pad << "warning: the container has no end record\n";
     }
 
     TXRGroupList& groups = container.Groups();
@@ -164,6 +167,7 @@ class Inspector {
   std::ostream& m_out;
   bool m_full;
   bool m_damaged = false;
+  std::string m_fault;  // the first fault of a record walk
 };
 
 int RunInspect(Args args, std::ostream& out, std::ostream& err) {
@@ -186,6 +190,10 @@ int RunInspect(Args args, std::ostream& out, std::ostream& err) {
   out << path << ": " << file.Size() << " bytes\n";
   Inspector inspector(out, parsed.Has("full"));
   if (!inspector.List(file, *base, 0)) return Failure(err, "inspect", "cannot read the container in \"" + path + "\"");
+  if (!inspector.WalkFault().empty()) {
+    err << "kelopub inspect: cannot read the container in \"" << path << "\" whole: " << inspector.WalkFault() << "\n";
+    return exitFailed;
+  }
   if (inspector.Damaged()) {
     err << "kelopub inspect: \"" << path << "\" is damaged (see the entries marked above)\n";
     return exitFailed;

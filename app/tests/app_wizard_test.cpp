@@ -87,6 +87,22 @@ TEST_F(WizardFixture, LanguageComesFromTheRegistryWhenAKeyIsSetAndDemoModeDoesNo
   EXPECT_EQ(registry->ReadInteger("Software\\Norvane\\KeloTest", "LgID"), 1036);
 }
 
+TEST_F(WizardFixture, EveryChangeOfTheSettingsIsSavedAtOnce) {
+  {
+    TXAppWizard w(*registry);
+    ASSERT_TRUE(w.Start({}));
+    w.Settings().SetLgID(1031);  // notifies by itself
+    w.Settings().Project().AutoResize().SetSize(1600, 1200);
+    w.Settings().Changed();
+    ASSERT_TRUE(fs::exists(w.SettingsFileName()));
+  }
+  TXAppWizard again(*registry);
+  ASSERT_TRUE(again.Start({}));
+  EXPECT_EQ(again.Settings().LgID(), 1031u);
+  EXPECT_EQ(again.Language(), 1031u);
+  EXPECT_EQ(again.Settings().Project().AutoResize().Width(), 1600);
+}
+
 TEST_F(WizardFixture, UnreadableSettingsFileLeavesTheDefaults) {
   fs::create_directories(dataFolder());
   std::ofstream(dataFolder() + "kelopub.ini") << "\x01\x02 not a settings file";

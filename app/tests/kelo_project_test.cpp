@@ -4,12 +4,17 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <random>
+#include <span>
+#include <vector>
 
 #include "app/app_classes.h"
 #include "imaging/bitmap.h"
 #include "imaging/calendar_colors.h"
 #include "imaging/codec_jpeg.h"
 #include "package/adv_filer.h"
+#include "persist/container_format.h"
+#include "persist/container_stream.h"
 #include "persist/object_text.h"
 
 namespace kelo {
@@ -134,6 +139,130 @@ TEST_F(ProjectContentFixture, AFileNeitherReaderAcceptsFailsTheOpen) {
   ASSERT_TRUE(WriteFileAtomic(path("ads.prskelo"), s.Bytes()));
   EXPECT_FALSE(manager.Open(path("ads.prskelo")));
   EXPECT_EQ(manager.ErrorState(), psFailed);
+}
+
+// --- loading is all or nothing
+
+// A saved project of three pictures (and the empty slot).
+struct DamagedProjectFixture : ProjectContentFixture {
+  std::vector<uint8_t> saved;
+  std::vector<uint8_t> reference;  // the saved project read back and written to memory
+
+  void SetUp() override {
+    ProjectContentFixture::SetUp();
+    ASSERT_TRUE(manager.New());
+    pack.Header().Title().Set(0, "Sea");
+    templateInfo().Author().Set(0, "Ann");
+    for (int i = 0; i < 3; ++i) {
+      TXFotoItem* f = pack.Fotos().Add();
+      f->SetName("pic" + std::to_string(i));
+      setPicture(f->Data(), 24 + i, 16, 0x336699 + 0x101010 * i);
+    }
+    pack.Fotos().Add();
+    manager.SetModified(true);
+    manager.SetFileName(path("p.prskelo"));
+    ASSERT_TRUE(manager.Save()) << errors::LastText();
+    ASSERT_TRUE(ReadFile(path("p.prskelo"), saved));
+    reference = reload(saved);
+    ASSERT_FALSE(reference.empty()) << errors::LastText();
+  }
+
+  // The project read from `bytes` as an open does, written again to memory;
+  // empty when it does not open.
+  std::vector<uint8_t> reload(std::span<const uint8_t> bytes) {
+    project->InitProject();
+    TXSpanStream in(bytes);
+    try {
+      project->ReadProject(in);
+    } catch (const EXError&) {
+      return {};
+    }
+    TXMemoryStream out;
+    TXFilerParams params;
+    params.selector = kProjectSelector;
+    EXPECT_TRUE(TXFiler::SaveObjectToStream(out, FilerClass<TXPrsPrjFotoPackFiler>(), pack, params));
+    return out.TakeBytes();
+  }
+
+  // Where the records of group `name`'s first table end.
+  int64_t firstTableEnd(const char* name) {
+    TXSpanStream in(saved);
+    TXQStream c;
+    EXPECT_TRUE(c.OpenStream(ofReadable, in));
+    const TXRHeaderObject& t = c.FindGroup(name)->tables.at(0);
+    return t.ItemOffset(t.Count());
+  }
+};
+
+TEST_F(DamagedProjectFixture, TheHeaderCountsEveryPictureRecord) {
+  TXPrjFotoPack read;
+  TXFilerParams params;
+  params.selector = kProjectSelector;
+  ASSERT_TRUE(TXFiler::LoadObjectFromRawString(saved, FilerClass<TXPrsPrjFotoPackFiler>(), read, params));
+  EXPECT_EQ(read.Header().m_fotoCount, 4);  // the empty slot included
+  EXPECT_EQ(read.Fotos().Count(), 4);
+}
+
+TEST_F(DamagedProjectFixture, CutsUpToTheFirstPictureNeverOpen) {
+  const int64_t end = firstTableEnd("Images");
+  ASSERT_GT(end, 1000);
+  for (int64_t length = 1; length <= end; ++length)
+    ASSERT_TRUE(reload(std::span(saved).first(static_cast<size_t>(length))).empty()) << length;
+}
+
+// Every record of the file cut away with all behind it, the end record put
+// back: the container is sound, but the project is not whole.
+TEST_F(DamagedProjectFixture, AFileEndedEarlyAtARecordNeverOpens) {
+  const std::span<const uint8_t> endRecord = std::span(saved).last(container::link::kSize);
+  ASSERT_EQ(container::GetU32(endRecord.data()), container::kMagicEnd);
+  TXSpanStream in(saved);
+  TXQStream c;
+  ASSERT_TRUE(c.OpenStream(ofReadable, in));
+  std::vector<int64_t> records;
+  for (size_t g = 0; g < c.Groups().Count(); ++g) {
+    records.push_back(c.Groups()[g].position);
+    for (const TXRHeaderObject& t : c.Groups()[g].tables) records.push_back(t.position);
+  }
+  ASSERT_GT(records.size(), 10u);
+  for (int64_t at : records) {
+    std::vector<uint8_t> bytes(saved.begin(), saved.begin() + (at - static_cast<int64_t>(container::link::kSize)));
+    bytes.insert(bytes.end(), endRecord.begin(), endRecord.end());
+    EXPECT_TRUE(reload(bytes).empty()) << "ended before the record at " << at;
+  }
+}
+
+TEST_F(DamagedProjectFixture, FlippedCutAndSplicedFilesLoadWholeOrNotAtAll) {
+  std::mt19937 random(12);
+  auto below = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(random); };
+  int opened = 0;
+  for (int round = 0; round < 900; ++round) {
+    std::vector<uint8_t> bytes = saved;
+    const char* how = "";
+    switch (round % 3) {
+      case 0:
+        how = "flip";
+        bytes[below(bytes.size())] ^= static_cast<uint8_t>(1u << below(8));
+        break;
+      case 1:
+        how = "cut";
+        bytes.resize(below(bytes.size()));
+        break;
+      default: {
+        // The file's own bytes from a second place put behind a first one.
+        how = "splice";
+        const size_t keep = below(bytes.size()), from = below(bytes.size());
+        bytes.resize(keep);
+        bytes.insert(bytes.end(), saved.begin() + static_cast<std::ptrdiff_t>(from), saved.end());
+        break;
+      }
+    }
+    const std::vector<uint8_t> read = reload(bytes);
+    if (read.empty()) continue;
+    ++opened;
+    ASSERT_EQ(read, reference) << how << " in round " << round;
+  }
+  // Flips in the bytes no record covers (the header's padding) open as before.
+  EXPECT_LT(opened, 60);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,7 @@
 #include "imaging/codec_jpeg.h"
 #include "imaging/codec_png.h"
 #include "imaging/graphic.h"
+#include "imaging/orientation.h"
 #include "imaging/picture_import.h"
 #include "imaging/tests/test_pictures.h"
 #include "imaging/thumbnail.h"
@@ -192,6 +194,50 @@ TEST_F(PictureFiles, FailedImportKeepsWhatWasThere) {
     EXPECT_EQ(out.dataClass, "TPngImage");
     EXPECT_EQ(out.bytes, (std::vector<uint8_t>{9, 9}));
     EXPECT_FALSE(errors::LastText().empty());
+  }
+}
+
+// orient6.jpg with its orientation entry (a big-endian TIFF block: tag 01 12,
+// type 00 03, count 1, the SHORT 00 06 in the value field) rewritten with
+// another type and value.
+std::vector<uint8_t> WithOrientationEntry(uint16_t type, uint32_t value) {
+  std::vector<uint8_t> jpeg;
+  EXPECT_TRUE(ReadFile(std::string(KELO_TEST_DATA_DIR) + "/orient6.jpg", jpeg));
+  const std::vector<uint8_t> entry = {0x01, 0x12, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01, 0x00, 0x06, 0x00, 0x00};
+  auto at = std::search(jpeg.begin(), jpeg.end(), entry.begin(), entry.end());
+  EXPECT_NE(at, jpeg.end());
+  if (at == jpeg.end()) return jpeg;
+  at[3] = static_cast<uint8_t>(type);
+  const bool isShort = type == 3;
+  for (int i = 0; i < 4; ++i)
+    at[8 + i] = static_cast<uint8_t>(isShort ? (i < 2 ? value >> (8 * (1 - i)) : 0) : value >> (8 * (3 - i)));
+  return jpeg;
+}
+
+TEST_F(PictureFiles, ThumbnailsStandUprightWhicheverTypeTheTagHas) {
+  struct Case {
+    const char* what;
+    uint16_t type;
+    uint32_t value;
+    bool upright;  // turned to 12 x 16
+  };
+  const Case cases[] = {
+      {"SHORT", 3, 6, true},  {"LONG", 4, 6, true},        {"SLONG", 9, 6, true},
+      {"LONG 9", 4, 9, false}, {"RATIONAL", 5, 6, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<uint8_t> jpeg = WithOrientationEntry(c.type, c.value);
+    EXPECT_EQ(JpegOrientation(jpeg), c.upright ? 6 : 1) << c.what;
+    TXEncodedPicture thn;
+    ASSERT_TRUE(MakeThumbnail(kJpegClass, jpeg, clWhite, 12, 12, thn)) << c.what;
+    const TXBitmap b = Decoded(thn);
+    if (!c.upright) {
+      EXPECT_EQ(b.Size(), (TXSize{12, 9})) << c.what;
+      continue;
+    }
+    ASSERT_EQ(b.Size(), (TXSize{9, 12})) << c.what;
+    EXPECT_GT(b.Pixel(7, 2)[2], 200) << c.what;  // red, top right
+    EXPECT_LT(b.Pixel(7, 2)[1], 60) << c.what;
   }
 }
 

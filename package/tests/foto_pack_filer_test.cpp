@@ -392,8 +392,11 @@ TEST_F(FotoPackFiler, RefusesOtherContainersAndUnknownLayouts) {
   EXPECT_FALSE(Load(advPath, pack, FilerClass<TXFotoPackFiler>()));
   EXPECT_EQ(errors::LastCode(), ecChecksum);
   EXPECT_EQ(pack.Header().m_id, "kept");
-  TXPrjFotoPack project;  // the project filer reads any container
-  EXPECT_TRUE(Load(advPath, project, FilerClass<TXPrjFotoPackFiler>()));
+  // The project filer accepts any container's signature, but a container that
+  // lacks the project's sections is no project.
+  TXPrjFotoPack project;
+  EXPECT_FALSE(Load(advPath, project, FilerClass<TXPrjFotoPackFiler>()));
+  EXPECT_NE(errors::LastText().find("is missing"), std::string::npos) << errors::LastText();
 
   TXFotoSaverPack future;
   future.L().SetLType(2);

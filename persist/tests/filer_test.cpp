@@ -227,5 +227,24 @@ TEST_F(Filer, TextFilerConcatenatesObjectTextsAndReadsThemBack) {
   }
 }
 
+// A stored string may hold lines that begin like an object text: the texts are
+// still split only where an object text begins.
+TEST_F(Filer, TextFilerKeepsMultiLineStringsWhole) {
+  for (bool form : {false, true}) {
+    TXScopedObjectTextHooks hooks(form ? FormObjectTextHooks() : XmlObjectTextHooks());
+    TXFont root;
+    root.m_name = "first\r\nobject x: TXFont\r\n<?xml version=\"1.0\"?>\r\nend";
+    TXTextFiler saver;
+    saver.Setup(&root, 0, {});
+    std::string text;
+    ASSERT_TRUE(saver.SaveToString(text));
+    TXFont back;
+    TXTextFiler loader;
+    loader.Setup(&back, 0, {});
+    ASSERT_TRUE(loader.LoadFromStringByMode(text)) << errors::LastText();
+    EXPECT_EQ(back.m_name, root.m_name) << (form ? "form text" : "XML");
+  }
+}
+
 }  // namespace
 }  // namespace kelo::test

@@ -15,6 +15,7 @@
 #include "persist/stream_filer_groups.h"
 #include "persist/tests/container_fixture.h"
 #include "persist/tests/stream_filer_fixture.h"
+#include "sample_classes.h"
 
 namespace kelo {
 namespace {
@@ -320,6 +321,114 @@ TEST_F(StreamFiler, UpdateAndAppendFiles) {
   EXPECT_EQ(c.Groups().Count(), 4u);
   EXPECT_TRUE(c.IsComplete());
   std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace kelo
+
+namespace kelo {
+namespace {
+
+// The album of the fixture with its second picture's text damaged.
+std::vector<uint8_t> damagedAlbum(std::vector<uint8_t> bytes) {
+  TXMemoryStream probe(bytes);
+  TXQStream c;
+  EXPECT_TRUE(c.OpenStream(ofReadable, probe));
+  const TXRHeaderObject& second = c.FindGroup("Album")->tables[2];
+  testing::FlipBit(bytes, static_cast<size_t>(second.ItemOffset(1)) + 3, 2);
+  return bytes;
+}
+
+TEST_F(StreamFiler, AStrictLoadFailsNamingTheElementASalvageKeepsTheOthers) {
+  const std::vector<uint8_t> bytes = damagedAlbum(save(m_album));
+
+  TXAlbum strict;
+  TXAlbumFiler filer;
+  filer.Setup(&strict, 0, {});
+  filer.SetStrict(true);
+  TXMemoryStream file(bytes);
+  EXPECT_FALSE(filer.LoadFromStream(file));
+  EXPECT_EQ(errors::LastCode(), ecChecksum);
+  EXPECT_EQ(errors::LastText().rfind("item 2 of section \"Album\": ", 0), 0u) << errors::LastText();
+
+  TXAlbum salvaged;
+  TXAlbumFiler salvager;
+  salvager.Setup(&salvaged, 0, {});
+  std::vector<std::string> losses;
+  salvager.SetStrict(true);
+  salvager.SetSalvage(&losses);
+  TXMemoryStream again(bytes);
+  EXPECT_TRUE(salvager.LoadFromStream(again));
+  EXPECT_EQ(names(salvaged), "beach:5:beach picture bytes/beach thumbnail;beach:4:second beach/;");
+  ASSERT_EQ(losses.size(), 1u);
+  EXPECT_EQ(losses[0].rfind("item 2 of section \"Album\": ", 0), 0u) << losses[0];
+}
+
+TEST_F(StreamFiler, AStrictLoadRefusesAFileWithoutItsEndOrARequiredGroup) {
+  const std::vector<uint8_t> bytes = save(m_album);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    std::vector<std::string> required;
+    const char* message;
+  };
+  const Case cases[] = {
+      // Cut at the last link: every record there is whole, the end record is not.
+      {"cut short", std::vector<uint8_t>(bytes.begin(), bytes.end() - container::link::kSize), {}, "cut short"},
+      {"group missing", bytes, {"Album", "Other"}, "section \"Other\" is missing"},
+  };
+  for (const Case& c : cases) {
+    struct Filer : TXAlbumFiler {
+      void Setup(TXPersistent* root, int selector, const TXOptionSet& options) override {
+        TXAlbumFiler::Setup(root, selector, options);
+        Groups().Add<TXRStreamFilerGroup>(root, nullptr, nullptr, "Other");
+      }
+    };
+    TXAlbum back;
+    Filer filer;
+    filer.Setup(&back, 0, {});
+    filer.SetStrict(true);
+    filer.SetRequiredGroups(c.required);
+    TXMemoryStream file(c.bytes);
+    EXPECT_FALSE(filer.LoadFromStream(file)) << c.what;
+    EXPECT_NE(errors::LastText().find(c.message), std::string::npos) << c.what << ": " << errors::LastText();
+  }
+}
+
+TEST_F(StreamFiler, ComponentElementsReadBackInEitherTextForm) {
+  test::RegisterSampleClasses(ClassRegistry());
+  struct PartsFiler : TXRStreamFiler {
+    TXObjectList* parts = nullptr;
+    void Setup(TXPersistent* root, int selector, const TXOptionSet& options) override {
+      TXRStreamFiler::Setup(root, selector, options);
+      Groups().Add<TXRStreamFilerGroup>(nullptr, nullptr, parts, "Parts");
+    }
+  };
+  for (bool form : {false, true}) {
+    TXScopedObjectTextHooks hooks(form ? FormObjectTextHooks() : XmlObjectTextHooks());
+    TXObjectList parts;
+    auto holder = std::make_unique<test::TXSampleHolder>();
+    holder->SetName("holder");
+    holder->m_sample->m_caption = "kept";
+    parts.Add(std::move(holder));
+    PartsFiler saver;
+    saver.parts = &parts;
+    saver.Setup(nullptr, 0, {});
+    TXMemoryStream file;
+    ASSERT_TRUE(saver.SaveToStream(file)) << errors::LastText();
+
+    TXObjectList back;
+    PartsFiler loader;
+    loader.parts = &back;
+    loader.Setup(nullptr, 0, {});
+    loader.SetStrict(true);
+    file.SetPosition(0);
+    ASSERT_TRUE(loader.LoadFromStream(file)) << (form ? "form text: " : "XML: ") << errors::LastText();
+    ASSERT_EQ(back.Count(), 1) << form;
+    auto* read = back.ItemAs<test::TXSampleHolder>(0);
+    ASSERT_NE(read, nullptr) << form;
+    EXPECT_EQ(read->m_sample->m_caption, "kept");
+  }
 }
 
 }  // namespace

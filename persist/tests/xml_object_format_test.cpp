@@ -118,6 +118,25 @@ TEST_F(XmlFormat, RoundTripsEveryValueKindExactly) {
   }
 }
 
+// Control characters cannot stand raw in XML: they are written as references
+// and come back as they were, in values and in attributes (where a reader
+// would turn a raw tab or line break into a space).
+TEST_F(XmlFormat, ControlCharactersAreWrittenAsReferencesAndReadBack) {
+  TXSample s;
+  s.m_caption = std::string("bell\x07 escape\x1B\r\n\ttab \x7F");
+  auto* item = static_cast<TXSampleItem*>(s.m_items->Add());
+  item->SetName("two\r\nlines\tand\x01");
+  const std::string text = XmlObjectText(s);
+  EXPECT_EQ(text.find('\x07'), std::string::npos);
+  EXPECT_EQ(text.find('\x1B'), std::string::npos);
+  EXPECT_NE(text.find("bell&#x7; escape&#x1B;\r\n\ttab"), std::string::npos) << text;
+  EXPECT_NE(text.find("name=\"two&#xD;&#xA;lines&#x9;and&#x1;\""), std::string::npos) << text;
+  TXSample back;
+  ASSERT_TRUE(ReadXmlObject(back, text)) << errors::LastText();
+  EXPECT_EQ(back.m_caption, s.m_caption);
+  EXPECT_EQ(back.m_items->Item(0).DisplayName(), item->DisplayName());
+}
+
 TEST_F(XmlFormat, ReadingRules) {
   TXSample s;
   s.m_mode = smSecond;
