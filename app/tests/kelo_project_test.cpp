@@ -203,6 +203,24 @@ TEST_F(DamagedProjectFixture, TheHeaderCountsEveryPictureRecord) {
   EXPECT_EQ(read.Fotos().Count(), 4);
 }
 
+// A save reads its new file back before it replaces the project: damage, or
+// anything that does not come back as the project holds it, fails the save.
+TEST_F(DamagedProjectFixture, TheReadBackOfASaveFindsDamageAndDifferences) {
+  EXPECT_NO_THROW(project->VerifyProjectFile(path("p.prskelo")));
+  std::vector<uint8_t> bytes = saved;
+  bytes[bytes.size() / 2] ^= 0x01;
+  ASSERT_TRUE(WriteFileAtomic(path("q.prskelo"), bytes));
+  errors::Clear();
+  EXPECT_THROW(project->VerifyProjectFile(path("q.prskelo")), EXError);
+  EXPECT_NE(errors::LastText().find("does not read back"), std::string::npos) << errors::LastText();
+
+  TXSpanStream in(saved);
+  ASSERT_NO_THROW(project->ReadProject(in));
+  pack.Header().Title().Set(0, "Changed since");
+  EXPECT_THROW(project->VerifyProjectFile(path("p.prskelo")), EXError);
+  EXPECT_NE(errors::LastText().find("(header)"), std::string::npos) << errors::LastText();
+}
+
 TEST_F(DamagedProjectFixture, CutsUpToTheFirstPictureNeverOpen) {
   const int64_t end = firstTableEnd("Images");
   ASSERT_GT(end, 1000);
