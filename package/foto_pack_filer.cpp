@@ -237,13 +237,23 @@ TXFotoPackFiler::TXFotoPackFiler() {
 
 bool TXFotoPackFiler::LoadFromStream(TXStream& stream, TXProgress* progress, bool raise) {
   if (!TXRLStreamFiler::LoadFromStream(stream, progress, raise)) return false;
-  if (!Strict() || SalvageReport()) return true;
+  if (!Strict()) return true;
   auto* pack = dynamic_cast<TXFotoPack*>(Root());
   const TXFilerGroup* images = Groups().Find("Images");
   const TXFilerGroup* header = Groups().Find("Header");
   if (!pack || !images || !header || !images->NameFilter().empty() || LoadMode() != lmReplace) return true;
   const int32_t stored = pack->Header().m_fotoCount;
   if (stored <= 0 || stored == pack->Fotos().Count()) return true;
+  if (std::vector<std::string>* report = SalvageReport()) {
+    // Pictures that did not read are in the report already; these are the ones
+    // the file no longer holds at all.
+    const auto* group = dynamic_cast<const TXRStreamFilerGroup*>(images);
+    const auto held = static_cast<int32_t>(group ? group->ElementsStored() : 0);
+    if (held < stored)
+      report->push_back("picture records " + std::to_string(held + 1) + " to " + std::to_string(stored) + " of the " +
+                        std::to_string(stored) + " the header counts are not in the file");
+    return true;
+  }
   Fail(ecDamaged, stored,
        "section \"Images\": the header counts " + std::to_string(stored) + " pictures, the file holds " +
            std::to_string(pack->Fotos().Count()));

@@ -332,6 +332,7 @@ bool TXRStreamFilerGroup::LoadElements(TXRStream& container, size_t start, TXPro
   auto* filer = dynamic_cast<TXRStreamFiler*>(Filer());
   std::vector<std::string>* salvage = filer ? filer->SalvageReport() : nullptr;
   const size_t tables = container.FindGroup(Name())->tables.size();
+  m_elementsStored = tables > start ? tables - start : 0;
   ProgressMaximum(progress, static_cast<uint32_t>(tables > start ? tables - start : 1));
   for (size_t i = start; i < tables; ++i) {
     const TXErrorData before = errors::Current();
@@ -453,7 +454,11 @@ bool TXRStreamFiler::LoadFromStream(TXStream& stream, TXProgress* progress, bool
   return Run(ecRead, progress, raise, [&] {
     std::unique_ptr<TXRStream> container = NewContainer();
     container->SetKeepDamaged(m_salvage != nullptr);
-    if (!container->OpenStream(ofReadable, stream, false, ProgressSection(progress, 20), BaseOffset())) return false;
+    if (!container->OpenStream(ofReadable, stream, false, ProgressSection(progress, 20), BaseOffset())) {
+      if (m_strict && errors::LastCode() == ecDamaged)
+        errors::SetError(ecDamaged, errors::LastDetail(), "the file is cut short or damaged (" + errors::LastText() + ")");
+      return false;
+    }
     if (m_salvage && container->IsDamaged())
       m_salvage->push_back("the records from byte " + std::to_string(container->WritePosition()) +
                            " on cannot be read: " + errors::LastText());

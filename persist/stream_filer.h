@@ -78,6 +78,9 @@ class TXRStreamFilerGroup : public TXFilerGroup {
   bool HasObjectTable() const;
   // How messages name the element stored `number`-th (from 1) in this group.
   virtual std::string ElementLabel(size_t number) const;
+  // How many element tables the container held for this group in the last load
+  // (read or not).
+  size_t ElementsStored() const { return m_elementsStored; }
 
   // The group's part of a save and a load (called by TXRStreamFiler for each
   // group in order). Saving writes the object table and one table per element;
@@ -136,6 +139,7 @@ class TXRStreamFilerGroup : public TXFilerGroup {
   uint16_t m_objectExtrasBase = 2;
   uint16_t m_itemExtrasBase = 3;
   uint16_t m_entryCount = 0;
+  size_t m_elementsStored = 0;
   std::unique_ptr<TXDataIndex> m_dataIndex;
 };
 

@@ -196,6 +196,23 @@ TEST_F(NothingLostFixture, ADamagedPictureFailsEveryLoadAndSalvageKeepsTheOthers
   EXPECT_EQ(run({"inspect", saved}), 0) << err;
 }
 
+TEST_F(NothingLostFixture, ACutProjectNeverOpensAndSalvageKeepsWhatCameBeforeTheCut) {
+  makeProject(12);
+  std::vector<uint8_t> bytes = fileBytes(project);
+  bytes.resize(bytes.size() * 3 / 4);
+  ASSERT_TRUE(WriteFileAtomic(project, bytes));
+  EXPECT_EQ(run({"show", project}), 1);
+  EXPECT_NE(err.find("the file is cut short or damaged"), std::string::npos) << err;
+  const std::string saved = path("saved.prskelo");
+  ASSERT_EQ(run({"salvage", project, saved}), 0) << err;
+  EXPECT_NE(out.find("lost: the records from byte "), std::string::npos) << out;
+  EXPECT_NE(out.find(" to 13 of the 13 the header counts are not in the file"), std::string::npos) << out;
+  EXPECT_EQ(fileBytes(project), bytes);
+  ASSERT_EQ(run({"show", saved}), 0) << err;
+  EXPECT_NE(out.find("  1. pic0 "), std::string::npos) << out;
+  EXPECT_EQ(out.find("  12. pic11 "), std::string::npos) << out;
+}
+
 // Two commands that change one project at once: the second waits for the first
 // and then works on its result, or (after waiting a few seconds) refuses cleanly.
 TEST_F(NothingLostFixture, ConcurrentAddsKeepEveryPictureOrRefuseOne) {
