@@ -82,6 +82,7 @@ bool TXProjectManager::AskToSave() {
 
 void TXProjectManager::CloseNow() {
   m_lock.Unlock();
+  m_lockedName.clear();
   DoClose();
   if (OnCloseProject) OnCloseProject(*this);
   NotifyClosed();
@@ -154,7 +155,10 @@ bool TXProjectManager::Open(const std::string& fileName) {
   }
   m_busy = false;
   SetModified(false);
-  if (m_errorState != psNone) m_lock.Unlock();
+  if (m_errorState != psNone) {
+    m_lock.Unlock();
+    m_lockedName.clear();
+  }
   if (m_errorState == psFailed) Messages().LoadingFailed(name);
   if (m_errorState == psFailed || m_errorState == psFailedQuietly)
     Dispatch(MakeNotification<TXProjectLoadingErrorAspect>(nullptr, this));
@@ -163,7 +167,13 @@ bool TXProjectManager::Open(const std::string& fileName) {
 
 bool TXProjectManager::LockForOpen(const std::string& name) {
   if (m_locking == TXProjectLocking::plNone) return true;
-  if (m_lock.Lock(name, m_locking == TXProjectLocking::plExclusive, m_lockWait)) return true;
+  if (!LockFile(m_lock, name, m_locking == TXProjectLocking::plExclusive)) return false;
+  m_lockedName = name;
+  return true;
+}
+
+bool TXProjectManager::LockFile(TXFileLock& lock, const std::string& name, bool exclusive) {
+  if (lock.Lock(name, exclusive, m_lockWait)) return true;
   if (errors::LastDetail() == EWOULDBLOCK) Fail(ecSystem, EWOULDBLOCK, std::string(kProjectInUseText));
   return false;
 }
@@ -186,6 +196,12 @@ void TXProjectManager::ReplaceProjectFile(const std::string& tmp) {
   }
   // The new file is locked before it takes the project's name, so that no other
   // program can lock the project between the rename and this one's next step.
+  // A file of that name that this manager did not open may be another
+  // program's project: it is replaced only while no one else holds it.
+  TXFileLock target;
+  if (m_locking != TXProjectLocking::plNone && m_lockedName != m_fileName && exists(m_fileName) &&
+      !LockFile(target, m_fileName, true))
+    SetErrorState(psFailed);
   TXFileLock newLock;
   if (m_locking != TXProjectLocking::plNone && !newLock.LockNew(tmp)) SetErrorState(psFailed);
   if (::rename(tmp.c_str(), m_fileName.c_str()) != 0) {
@@ -193,7 +209,10 @@ void TXProjectManager::ReplaceProjectFile(const std::string& tmp) {
     Fail(ecWrite, e, "cannot replace \"" + m_fileName + "\": " + std::strerror(e));
     SetErrorState(psFailed);
   }
-  if (newLock.Locked()) m_lock.Swap(newLock);
+  if (newLock.Locked()) {
+    m_lock.Swap(newLock);
+    m_lockedName = m_fileName;
+  }
 }
 
 bool TXProjectManager::Save() {

@@ -115,7 +115,8 @@ class TXProjectManager {
   // locked, shared for a reader, exclusive for a writer; Open waits up to
   // `wait` for another program's conflicting lock, then fails with
   // kProjectInUseText. A save locks the new file before it replaces the old
-  // one, so a writer keeps the project locked across its saves.
+  // one, so a writer keeps the project locked across its saves; a save over a
+  // file it did not open (save as, new) first waits for that file's lock.
   void SetLocking(TXProjectLocking locking, std::chrono::milliseconds wait = std::chrono::seconds(5)) {
     m_locking = locking;
     m_lockWait = wait;
@@ -162,6 +163,9 @@ class TXProjectManager {
   void ReplaceProjectFile(const std::string& tmp);
   // Locks the file about to be opened; false (error recorded) when it cannot be.
   bool LockForOpen(const std::string& name);
+  // Locks `name` into `lock` with the manager's wait; kProjectInUseText when
+  // another program held it throughout.
+  bool LockFile(TXFileLock& lock, const std::string& name, bool exclusive);
 
   TXObservable m_notifications;
   int m_errorState = psNone;
@@ -172,6 +176,7 @@ class TXProjectManager {
   TXProjectLocking m_locking = TXProjectLocking::plNone;
   std::chrono::milliseconds m_lockWait{5000};
   TXFileLock m_lock;
+  std::string m_lockedName;  // the file m_lock is held on
   std::string m_fileName;
   TXProjectFileNames* m_fileNames = nullptr;
   TXProjectMessages* m_messages = nullptr;

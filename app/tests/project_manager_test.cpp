@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -229,6 +230,46 @@ TEST_F(ProjectFixture, CancelledOpenDialogClosesTheProjectAndShowsNothing) {
   EXPECT_TRUE(script.shown.empty());
   EXPECT_EQ(count("TXProjectClosedAspect"), 1u);
   EXPECT_EQ(count("TXProjectLoadingErrorAspect"), 0u);
+}
+
+// One writer at a time: a writer holds its project from the open, across its
+// saves, to the close; a second writer (or a save over its file) waits, then
+// fails with the in-use message and changes nothing.
+TEST_F(ProjectFixture, AWriterHoldsItsProjectFromOpenAcrossSavesToClose) {
+  using namespace std::chrono_literals;
+  std::ofstream(path("p.prskelo")) << "first";
+  pm.SetLocking(TXProjectLocking::plExclusive, 50ms);
+  ASSERT_TRUE(pm.Open(path("p.prskelo")));
+
+  TXDelegatedProjectManager other;
+  other.SetLocking(TXProjectLocking::plShared, 50ms);
+  auto otherOpens = [&] {
+    errors::Clear();
+    const bool ok = other.Open(path("p.prskelo"));
+    if (!ok) {
+      EXPECT_EQ(errors::LastText(), kProjectInUseText);
+    }
+    return ok;
+  };
+  EXPECT_FALSE(otherOpens());
+  content = "second";
+  pm.SetModified(true);
+  ASSERT_TRUE(pm.Save()) << errors::LastText();
+  EXPECT_FALSE(otherOpens());  // the saved file is still held
+
+  // Saving over a file another program holds waits for it and fails.
+  std::ofstream(path("q.prskelo")) << "theirs";
+  TXDelegatedProjectManager theirs;
+  theirs.SetLocking(TXProjectLocking::plExclusive, 50ms);
+  ASSERT_TRUE(theirs.Open(path("q.prskelo")));
+  script.saveNames = {path("q.prskelo")};
+  EXPECT_FALSE(pm.SaveAs());
+  EXPECT_EQ(readAll(path("q.prskelo")), "theirs");
+  EXPECT_EQ(script.shown.back(), "saving failed " + path("q.prskelo"));
+
+  ASSERT_TRUE(pm.Close());
+  EXPECT_TRUE(otherOpens());
+  EXPECT_EQ(readAll(path("p.prskelo")), "second");
 }
 
 }  // namespace
