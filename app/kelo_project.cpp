@@ -216,12 +216,14 @@ void TXKeloProject::VerifyProjectFile(const std::string& fileName) const {
   const TXFotoCollection& read = copy.Fotos();
   if (read.Count() != saved.Count()) refuse("pictures");
   for (int i = 0; i < saved.Count(); ++i)
-    if (!std::ranges::equal(read.Item(i).Data().Bytes(), saved.Item(i).Data().Bytes())) refuse("picture " + std::to_string(i + 1));
+    if (!std::ranges::equal(read.Item(i).Data().Bytes(), saved.Item(i).Data().Bytes()))
+      refuse("picture " + std::to_string(i + 1));
   // Every text the user gave: the header's, and the calendar's information.
   const TXPrjFotoItem& a = m_pack.Prj().Foto();
   const TXPrjFotoItem& b = copy.Prj().Foto();
   if (ObjectToText(m_pack.Header()) != ObjectToText(copy.Header())) refuse("header");
-  if ((a.Info() == nullptr) != (b.Info() == nullptr) || (a.Info() && ObjectToText(*a.Info()) != ObjectToText(*b.Info())))
+  if ((a.Info() == nullptr) != (b.Info() == nullptr) ||
+      (a.Info() && ObjectToText(*a.Info()) != ObjectToText(*b.Info())))
     refuse("information");
   if ((a.Display() == nullptr) != (b.Display() == nullptr) ||
       (a.Display() && ObjectToText(*a.Display()) != ObjectToText(*b.Display())))

@@ -44,7 +44,8 @@ int OrientationFromTiff(std::span<const uint8_t> tiff) {
     if (!r.U16(entry, tag) || !r.U16(entry + 2, type) || !r.U32(entry + 4, n)) return 1;
     if (tag != 0x0112) continue;
     constexpr uint32_t kShort = 3, kLong = 4, kSLong = 9;
-    const bool read = type == kShort ? r.U16(entry + 8, value) : (type == kLong || type == kSLong) && r.U32(entry + 8, value);
+    const bool read =
+        type == kShort ? r.U16(entry + 8, value) : (type == kLong || type == kSLong) && r.U32(entry + 8, value);
     return read && n == 1 && value >= 1 && value <= 8 ? static_cast<int>(value) : 1;
   }
   return 1;

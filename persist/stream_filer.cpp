@@ -456,7 +456,8 @@ bool TXRStreamFiler::LoadFromStream(TXStream& stream, TXProgress* progress, bool
     container->SetKeepDamaged(m_salvage != nullptr);
     if (!container->OpenStream(ofReadable, stream, false, ProgressSection(progress, 20), BaseOffset())) {
       if (m_strict && errors::LastCode() == ecDamaged)
-        errors::SetError(ecDamaged, errors::LastDetail(), "the file is cut short or damaged (" + errors::LastText() + ")");
+        errors::SetError(ecDamaged, errors::LastDetail(),
+                         "the file is cut short or damaged (" + errors::LastText() + ")");
       return false;
     }
     if (m_salvage && container->IsDamaged())
