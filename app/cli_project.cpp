@@ -192,6 +192,7 @@ int RunNew(Args args, std::ostream& out, std::ostream& err) {
   std::string error;
   if (!applyInformation(a, TemplateInfo(s.Pack()), TemplateDisplay(s.Pack()), error)) return Failure(err, "new", error);
   s.Project().SetFileName(path);
+  s.Project().SetNewFileOnly(true);  // another program may have made the file meanwhile
   if (int rc = saveProject(s)) return rc;
   out << path << ": new calendar project \"" << ProjectTitle(s.Pack()) << "\" by " << ProjectAuthor(s.Pack()) << "\n";
   return exitOk;

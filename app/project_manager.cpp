@@ -1,9 +1,11 @@
 #include "app/project_manager.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 
@@ -204,9 +206,13 @@ void TXProjectManager::ReplaceProjectFile(const std::string& tmp) {
     SetErrorState(psFailed);
   TXFileLock newLock;
   if (m_locking != TXProjectLocking::plNone && !newLock.LockNew(tmp)) SetErrorState(psFailed);
-  if (::rename(tmp.c_str(), m_fileName.c_str()) != 0) {
+  const int renamed = m_newFileOnly ? ::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, m_fileName.c_str(), RENAME_NOREPLACE)
+                                    : ::rename(tmp.c_str(), m_fileName.c_str());
+  if (renamed != 0) {
     int e = errno;
-    Fail(ecWrite, e, "cannot replace \"" + m_fileName + "\": " + std::strerror(e));
+    Fail(ecWrite, e,
+         e == EEXIST ? "\"" + m_fileName + "\" already exists"
+                     : "cannot replace \"" + m_fileName + "\": " + std::strerror(e));
     SetErrorState(psFailed);
   }
   if (newLock.Locked()) {

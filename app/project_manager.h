@@ -122,6 +122,11 @@ class TXProjectManager {
     m_lockWait = wait;
   }
 
+  // When set, a save never replaces an existing file: it fails when a file of
+  // the project's name has appeared (for a project made new under a name that
+  // was free when it was chosen).
+  void SetNewFileOnly(bool newOnly) { m_newFileOnly = newOnly; }
+
   TXProjectBackup BackupType() const { return m_backupType; }
   void SetBackupType(TXProjectBackup type) { m_backupType = type; }
 
@@ -175,6 +180,7 @@ class TXProjectManager {
   TXProjectBackup m_backupType = TXProjectBackup::pbNone;
   TXProjectLocking m_locking = TXProjectLocking::plNone;
   std::chrono::milliseconds m_lockWait{5000};
+  bool m_newFileOnly = false;
   TXFileLock m_lock;
   std::string m_lockedName;  // the file m_lock is held on
   std::string m_fileName;

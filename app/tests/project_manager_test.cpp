@@ -232,6 +232,17 @@ TEST_F(ProjectFixture, CancelledOpenDialogClosesTheProjectAndShowsNothing) {
   EXPECT_EQ(count("TXProjectLoadingErrorAspect"), 0u);
 }
 
+TEST_F(ProjectFixture, ANewFileOnlySaveNeverReplacesAFileThatAppeared) {
+  ASSERT_TRUE(pm.New());
+  pm.SetFileName(path("n.prskelo"));
+  pm.SetNewFileOnly(true);
+  std::ofstream(path("n.prskelo")) << "theirs";
+  EXPECT_FALSE(pm.Save());
+  EXPECT_EQ(readAll(path("n.prskelo")), "theirs");
+  EXPECT_NE(errors::LastText().find("already exists"), std::string::npos) << errors::LastText();
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);  // no temporary file left
+}
+
 // One writer at a time: a writer holds its project from the open, across its
 // saves, to the close; a second writer (or a save over its file) waits, then
 // fails with the in-use message and changes nothing.
