@@ -407,5 +407,40 @@ TEST_F(FotoPackFiler, RefusesOtherContainersAndUnknownLayouts) {
   EXPECT_EQ(errors::LastCode(), ecDescriptor);
 }
 
+// A package loads whole or not at all: a damaged picture fails the load,
+// naming it, and so does a package whose header counts pictures it lacks.
+TEST_F(FotoPackFiler, APackageLoadsWholeOrNotAtAll) {
+  TXPrjFotoPack project;
+  FillProject(project);
+  TXFotoSaverPack exported;
+  ASSERT_TRUE(project.ExportTo(exported));
+  ASSERT_EQ(exported.Header().m_fotoCount, 2);  // the picture without data is not exported
+  const std::string path = Save(exported, FilerClass<TXFotoPackFiler>());
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(path, bytes));
+  TXFotoSaverPack whole;
+  ASSERT_TRUE(Load(path, whole, FilerClass<TXFotoPackFiler>())) << errors::LastText();
+  EXPECT_EQ(whole.Fotos().Count(), 2);
+
+  TXSpanStream probe(bytes);
+  TXQStream c;
+  ASSERT_TRUE(c.OpenStream(ofReadable, probe));
+  const TXRHeaderObject& second = c.FindGroup("Images")->tables.at(1);
+  std::vector<uint8_t> damaged = bytes;
+  damaged.at(static_cast<size_t>((second.ItemOffset(0) + second.ItemOffset(second.Count())) / 2)) ^= 0x04;
+  ASSERT_TRUE(WriteFileAtomic(path, damaged));
+  TXFotoSaverPack back;
+  EXPECT_FALSE(Load(path, back, FilerClass<TXFotoPackFiler>()));
+  EXPECT_EQ(errors::LastText().rfind("picture 2: ", 0), 0u) << errors::LastText();
+
+  // The first picture's table alone: the header's count tells that one is missing.
+  exported.Fotos().Delete(1);
+  const std::string shorter = Save(exported, FilerClass<TXFotoPackFiler>());
+  TXFotoSaverPack partial;
+  EXPECT_FALSE(Load(shorter, partial, FilerClass<TXFotoPackFiler>()));
+  EXPECT_NE(errors::LastText().find("the header counts 2 pictures, the file holds 1"), std::string::npos)
+      << errors::LastText();
+}
+
 }  // namespace
 }  // namespace kelo
