@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a built tree and checks it the way a user and
+# the archive tools would:
+#   - the validators: desktop-file-validate, appstreamcli, update-mime-database,
+#     man, lintian (errors fail);
+#   - the package's dependencies come from the linked libraries;
+#   - the program installed from it (dpkg-deb -x into a scratch root) runs:
+#     --version, new, add, build, and the built installer lists its script;
+#   - `cmake --install` (make install PREFIX=...) installs the same files;
+#   - dpkg installs it into a scratch root and removes it again without a trace.
+# Nothing outside a temporary folder is touched: the program runs with a
+# scratch home.
+#   check_package.sh BUILD_DIR DIST_SOURCE_DIR
+set -euo pipefail
+build=$(cd "$1" && pwd)
+dist=$(cd "$2" && pwd)
+export PATH="$PATH:/usr/sbin:/sbin"
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelopub-package.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+fail() { echo "check_package: $*" >&2; exit 1; }
+step() { echo "== $*"; }
+
+step "building the package"
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/out" >"$tmp/cpack.log" 2>&1 || { cat "$tmp/cpack.log"; fail "cpack failed"; }
+debs=("$tmp"/out/*.deb)
+[ ${#debs[@]} = 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb"
+deb=${debs[0]}
+echo "$(basename "$deb"): $(stat -c %s "$deb") bytes"
+
+step "control fields"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+# dpkg-shlibdeps names the package of every library the program links.
+root=$tmp/root
+dpkg-deb -x "$deb" "$root"
+for lib in $(readelf -d "$root/usr/bin/kelopub" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
+  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64|64bit/ { print $NF; exit }')
+  [ -n "$path" ] || path=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
+  owner=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null | head -1 | cut -d: -f1) || true
+  [ -n "$owner" ] || fail "no package owns $lib"
+  [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] || fail "Depends lacks $owner (for $lib)"
+done
+app=$root/usr/share/applications/com.norvane.kelopub.desktop
+meta=$root/usr/share/metainfo/com.norvane.kelopub.metainfo.xml
+
+step "desktop entry"
+desktop-file-validate "$app"
+grep -qx 'Exec=kelopub %f' "$app" || fail "the desktop entry does not pass the file as %f"
+
+step "AppStream metainfo"
+appstreamcli validate --no-net --pedantic "$meta"
+version=$("$root/usr/bin/kelopub" --version)
+[ "$version" = "kelopub $(dpkg-deb -f "$deb" Version)" ] || fail "package version differs from \"$version\""
+grep -q "<release version=\"${version#kelopub }\"" "$meta" || fail "the metainfo has no release ${version#kelopub }"
+for shot in main preview build; do
+  grep -qE "<image>[^<]*/$shot\.png</image>" "$meta" || fail "the metainfo does not show $shot.png"
+done
+
+step "file types"
+mkdir -p "$tmp/mime/packages"
+cp "$root/usr/share/mime/packages/kelopub.xml" "$tmp/mime/packages/"
+cp /usr/share/mime/packages/freedesktop.org.xml "$tmp/mime/packages/"
+update-mime-database "$tmp/mime" 2>"$tmp/mime.log" || { cat "$tmp/mime.log"; fail "update-mime-database failed"; }
+[ -s "$tmp/mime.log" ] && { cat "$tmp/mime.log"; fail "update-mime-database complained"; }
+grep -q 'application/x-kelopub-project:\*\.prskelo' "$tmp/mime/globs2" || fail "no *.prskelo glob"
+grep -q 'application/x-kelopub-package:\*\.wfp' "$tmp/mime/globs2" || fail "no *.wfp glob"
+grep -qa 'XXFQ' "$tmp/mime/magic" || fail "no XXFQ magic"
+grep -q 'application/x-kelopub-project application/x-kelopub-container' "$tmp/mime/subclasses" ||
+  fail "projects are not containers"
+
+step "man page"
+warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$root/usr/share/man/man1/kelopub.1.gz" 2>&1 >/dev/null || true)
+[ -z "$warnings" ] || { echo "$warnings"; fail "the man page renders with warnings"; }
+LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/kelopub.1.gz" | grep -q 'EXIT STATUS' ||
+  fail "the man page does not render"
+
+step "icons"
+for png in "$root"/usr/share/icons/hicolor/*/apps/kelopub.png; do
+  size=$(basename "$(dirname "$(dirname "$png")")")
+  # width and height of the PNG header, big-endian at bytes 16 and 20
+  read -r w h < <(od -An -tu4 --endian=big -j16 -N8 "$png")
+  [ "${w}x${h}" = "$size" ] || fail "$png is ${w}x${h}, not $size"
+done
+[ -f "$root/usr/share/icons/hicolor/scalable/apps/kelopub.svg" ] || fail "no scalable icon"
+
+step "lintian"
+lintian --fail-on error "$deb" | tee "$tmp/lintian.log" || fail "lintian found errors"
+
+step "the installed program"
+home=$tmp/home
+mkdir -p "$home"
+run() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+        XDG_RUNTIME_DIR="$home" "$root/usr/bin/kelopub" "$@"; }
+cd "$tmp"
+run new Test.prskelo --title "Test Calendar" --author "Ann"
+run add Test.prskelo "$root/usr/share/icons/hicolor/256x256/apps/kelopub.png" --resize none
+run show Test.prskelo | grep -q '^pictures: 1$' || fail "the picture was not added"
+run build Test.prskelo --edition basic -o Test.exe
+chmod +x Test.exe
+./Test.exe --list | grep -qi 'kelo' || fail "the built installer does not list its script"
+
+step "make install installs the same tree"
+cmake --install "$build" --prefix "$tmp/prefix" --strip >/dev/null
+(cd "$root/usr" && find . -type f | sort) >"$tmp/deb.files"
+(cd "$tmp/prefix" && find . -type f | sort) >"$tmp/install.files"
+diff "$tmp/deb.files" "$tmp/install.files" || fail "make install and the package install different files"
+
+step "dpkg installs and removes it without a trace"
+sys=$tmp/sys
+mkdir -p "$sys/var/lib/dpkg/info" "$sys/var/lib/dpkg/updates" "$sys/var/lib/dpkg/triggers"
+touch "$sys/var/lib/dpkg/status" "$sys/var/lib/dpkg/available"
+asroot=()
+[ "$(id -u)" = 0 ] || asroot=(fakeroot)
+dpkgr() { "${asroot[@]}" dpkg --root="$sys" --log=/dev/null --force-not-root --force-depends "$@"; }
+dpkgr --install "$deb" >/dev/null
+[ -x "$sys/usr/bin/kelopub" ] || fail "dpkg did not install the program"
+dpkgr --purge kelopub >/dev/null
+left=$(cd "$sys" && find . -mindepth 1 -not -path './var' -not -path './var/lib' -not -path './var/lib/dpkg' \
+       -not -path './var/lib/dpkg/*')
+left+=$(cd "$sys" && find var/lib/dpkg -name 'kelopub.*')
+[ -z "$left" ] || { echo "$left"; fail "removing the package left files behind"; }
+
+echo "package checks passed: $(basename "$deb")"
