@@ -16,8 +16,8 @@ set(CPACK_PACKAGE_CONTACT "${KELO_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop calendar publisher for personal photos")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "desktop calendar publisher for personal photos
-Kelo Calendar Publisher collects photos into a calendar project with a title,
+# The long description; CPack puts the summary above it as the synopsis line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kelo Calendar Publisher collects photos into a calendar project with a title,
 the author's information, a logo and a licence text, previews each picture as
 a desktop with its month calendar, and builds a self-installing calendar
 installer (Basic, Plus or Premium) that installs the desktop calendar with

@@ -29,13 +29,13 @@ options=$(printf '%s\n' "$help" | grep -oE '(^|[][ |])--?[a-z][a-z0-9-]*' | sed 
 
 status=0
 for c in $commands; do
-  if ! printf '%s\n' "$rendered" | grep -qE "^ +kelopub $c( |$)"; then
+  if ! grep -qE "^ +kelopub $c( |$)" <<<"$rendered"; then
     echo "$page: the command \"$c\" of kelopub --help has no \"kelopub $c\" section"
     status=1
   fi
 done
 for o in $options; do
-  if ! printf '%s\n' "$rendered" | grep -qE -- "(^|[^a-z-])$o([^a-z0-9-]|$)"; then
+  if ! grep -qE -- "(^|[^a-z-])$o([^a-z0-9-]|$)" <<<"$rendered"; then
     echo "$page: the option \"$o\" of kelopub --help is not described"
     status=1
   fi

@@ -10,10 +10,10 @@
 #   - dpkg installs it into a scratch root and removes it again without a trace.
 # Nothing outside a temporary folder is touched: the program runs with a
 # scratch home.
-#   check_package.sh BUILD_DIR DIST_SOURCE_DIR
+#   check_package.sh BUILD_DIR
 set -euo pipefail
 build=$(cd "$1" && pwd)
-dist=$(cd "$2" && pwd)
+scripts=$(cd "$(dirname "$0")" && pwd)
 export PATH="$PATH:/usr/sbin:/sbin"
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelopub-package.XXXXXX")
@@ -57,23 +57,11 @@ for shot in main preview build; do
   grep -qE "<image>[^<]*/$shot\.png</image>" "$meta" || fail "the metainfo does not show $shot.png"
 done
 
-step "file types"
-mkdir -p "$tmp/mime/packages"
-cp "$root/usr/share/mime/packages/kelopub.xml" "$tmp/mime/packages/"
-cp /usr/share/mime/packages/freedesktop.org.xml "$tmp/mime/packages/"
-update-mime-database "$tmp/mime" 2>"$tmp/mime.log" || { cat "$tmp/mime.log"; fail "update-mime-database failed"; }
-[ -s "$tmp/mime.log" ] && { cat "$tmp/mime.log"; fail "update-mime-database complained"; }
-grep -q 'application/x-kelopub-project:\*\.prskelo' "$tmp/mime/globs2" || fail "no *.prskelo glob"
-grep -q 'application/x-kelopub-package:\*\.wfp' "$tmp/mime/globs2" || fail "no *.wfp glob"
-grep -qa 'XXFQ' "$tmp/mime/magic" || fail "no XXFQ magic"
-grep -q 'application/x-kelopub-project application/x-kelopub-container' "$tmp/mime/subclasses" ||
-  fail "projects are not containers"
-
 step "man page"
 warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings=w -l "$root/usr/share/man/man1/kelopub.1.gz" 2>&1 >/dev/null || true)
 [ -z "$warnings" ] || { echo "$warnings"; fail "the man page renders with warnings"; }
-LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/kelopub.1.gz" | grep -q 'EXIT STATUS' ||
-  fail "the man page does not render"
+page=$(LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$root/usr/share/man/man1/kelopub.1.gz")
+grep -q 'EXIT STATUS' <<<"$page" || fail "the man page does not render"
 
 step "icons"
 for png in "$root"/usr/share/icons/hicolor/*/apps/kelopub.png; do
@@ -95,16 +83,51 @@ run() { env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/data" XDG_CO
 cd "$tmp"
 run new Test.prskelo --title "Test Calendar" --author "Ann"
 run add Test.prskelo "$root/usr/share/icons/hicolor/256x256/apps/kelopub.png" --resize none
-run show Test.prskelo | grep -q '^pictures: 1$' || fail "the picture was not added"
+shown=$(run show Test.prskelo)
+grep -q '^pictures: 1$' <<<"$shown" || fail "the picture was not added"
 run build Test.prskelo --edition basic -o Test.exe
 chmod +x Test.exe
-./Test.exe --list | grep -qi 'kelo' || fail "the built installer does not list its script"
+script=$(./Test.exe --list)
+grep -q 'kelo.exe' <<<"$script" || fail "the built installer does not list its script"
+env -i PATH=/usr/bin:/bin HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" \
+  ./Test.exe --silent --target "$tmp/installed" >/dev/null || fail "the built installer does not install"
 
-step "make install installs the same tree"
-cmake --install "$build" --prefix "$tmp/prefix" --strip >/dev/null
+
+step "file types"
+mkdir -p "$tmp/mime/packages"
+cp "$root/usr/share/mime/packages/kelopub.xml" "$tmp/mime/packages/"
+cp /usr/share/mime/packages/freedesktop.org.xml "$tmp/mime/packages/"
+XDG_DATA_DIRS=$tmp update-mime-database "$tmp/mime" 2>"$tmp/mime.log" || { cat "$tmp/mime.log"; fail "update-mime-database failed"; }
+[ -s "$tmp/mime.log" ] && { cat "$tmp/mime.log"; fail "update-mime-database complained"; }
+# What a file manager sees in the files just made: the name tells projects
+# from packages, and a container file named neither way is still known by its
+# first four bytes.
+cp Test.prskelo "$tmp/Test"
+for pair in "Test.prskelo:project" "installed/Pictures/Test Calendar by Ann.wfp:package" "Test:container"; do
+  file=$tmp/${pair%:*}
+  [ -f "$file" ] || fail "no $file"
+  type=$(XDG_DATA_HOME=$tmp/none XDG_DATA_DIRS=$tmp gio info -a standard::content-type "$file" | sed -n 's/.*content-type: //p')
+  [ "$type" = "application/x-kelopub-${pair##*:}" ] || fail "${pair%:*} is seen as \"$type\""
+done
+
+step "make install installs the same tree, and make uninstall removes it"
+# cmake --install writes its manifest into the build folder: keep the one of a
+# real install there.
+manifest=$build/install_manifest.txt
+[ -f "$manifest" ] && cp -p "$manifest" "$tmp/manifest.saved"
+restore_manifest() { if [ -f "$tmp/manifest.saved" ]; then mv "$tmp/manifest.saved" "$manifest"; else rm -f "$manifest"; fi; }
+trap 'restore_manifest; rm -rf "$tmp"' EXIT
+prefix=$tmp/prefix
+cmake --install "$build" --prefix "$prefix" --strip >/dev/null
 (cd "$root/usr" && find . -type f | sort) >"$tmp/deb.files"
-(cd "$tmp/prefix" && find . -type f | sort) >"$tmp/install.files"
+(cd "$prefix" && find . -type f | sort) >"$tmp/install.files"
 diff "$tmp/deb.files" "$tmp/install.files" || fail "make install and the package install different files"
+"$scripts/refresh_desktop.sh" "$prefix" >/dev/null 2>&1
+[ -f "$prefix/share/mime/mime.cache" ] || fail "the file types were not registered below $prefix"
+"$scripts/uninstall.sh" "$manifest" "$prefix" >/dev/null
+left=$(cd "$prefix" && find . -mindepth 1)
+[ -z "$left" ] || { echo "$left"; fail "make uninstall left files behind"; }
+restore_manifest
 
 step "dpkg installs and removes it without a trace"
 sys=$tmp/sys
@@ -112,10 +135,14 @@ mkdir -p "$sys/var/lib/dpkg/info" "$sys/var/lib/dpkg/updates" "$sys/var/lib/dpkg
 touch "$sys/var/lib/dpkg/status" "$sys/var/lib/dpkg/available"
 asroot=()
 [ "$(id -u)" = 0 ] || asroot=(fakeroot)
-dpkgr() { "${asroot[@]}" dpkg --root="$sys" --log=/dev/null --force-not-root --force-depends "$@"; }
-dpkgr --install "$deb" >/dev/null
+# The libraries it depends on are not in the scratch root: dpkg warns and goes on.
+dpkgr() {
+  "${asroot[@]}" dpkg --root="$sys" --log=/dev/null --force-not-root --force-depends "$@" >"$tmp/dpkg.log" 2>&1 ||
+    { cat "$tmp/dpkg.log"; fail "dpkg $1 failed"; }
+}
+dpkgr --install "$deb"
 [ -x "$sys/usr/bin/kelopub" ] || fail "dpkg did not install the program"
-dpkgr --purge kelopub >/dev/null
+dpkgr --purge kelopub
 left=$(cd "$sys" && find . -mindepth 1 -not -path './var' -not -path './var/lib' -not -path './var/lib/dpkg' \
        -not -path './var/lib/dpkg/*')
 left+=$(cd "$sys" && find var/lib/dpkg -name 'kelopub.*')

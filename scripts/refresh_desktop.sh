@@ -11,9 +11,10 @@ share=${1%/}/share
 if command -v update-mime-database >/dev/null; then
   if compgen -G "$share/mime/packages/*.xml" >/dev/null; then
     update-mime-database "$share/mime"
-  elif [ -d "$share/mime" ] && [ ! -d "$share/mime/packages" ]; then
-    # Only the generated database is left.
-    rm -rf -- "$share/mime"
+  elif [ -d "$share/mime" ]; then
+    # No type is defined here any more: only the generated database is left.
+    find "$share/mime" -mindepth 1 -maxdepth 1 ! -name packages -exec rm -rf -- {} +
+    rmdir -- "$share/mime/packages" "$share/mime" 2>/dev/null
   fi
 fi
 if command -v update-desktop-database >/dev/null && [ -d "$share/applications" ]; then

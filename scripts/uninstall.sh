@@ -14,7 +14,7 @@ fi
 [ -n "$prefix" ] || { echo "uninstall: PREFIX must not be /" >&2; exit 1; }
 
 folders=()
-while IFS= read -r file; do
+while IFS= read -r file || [ -n "$file" ]; do
   [ -n "$file" ] || continue
   case "$file" in
     "$prefix"/*) ;;
