@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Keeps the man page true to the program: every command and every option that
 # `kelopub --help` lists must appear in the rendered man page, a command as a
-# "kelopub COMMAND" heading. Also fails when the page does not render cleanly.
+# "kelopub COMMAND" heading, and every such heading must name a command the
+# help lists. Also fails when the page does not render cleanly.
 #   check_man_page.sh KELOPUB MANPAGE
 set -euo pipefail
 kelopub=$1
@@ -31,6 +32,13 @@ status=0
 for c in $commands; do
   if ! grep -qE "^ +kelopub $c( |$)" <<<"$rendered"; then
     echo "$page: the command \"$c\" of kelopub --help has no \"kelopub $c\" section"
+    status=1
+  fi
+done
+# And the other way round: no section for a command the program no longer has.
+for c in $(sed -nE 's/^\.SS "?kelopub ([a-z][a-z0-9-]*).*/\1/p' "$page"); do
+  if ! grep -qx "$c" <<<"$commands"; then
+    echo "$page: describes \"kelopub $c\", which kelopub --help does not list"
     status=1
   fi
 done
