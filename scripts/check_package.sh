@@ -34,10 +34,13 @@ echo "Depends: $depends"
 # dpkg-shlibdeps names the package of every library the program links.
 root=$tmp/root
 dpkg-deb -x "$deb" "$root"
+# (No early-exiting reader in a pipe here: under pipefail the writer's SIGPIPE
+# would fail the step.)
+links=$(ldd "$root/usr/bin/kelopub")
 for lib in $(readelf -d "$root/usr/bin/kelopub" | sed -nE 's/.*\(NEEDED\).*\[(.*)\]/\1/p'); do
-  path=$(ldconfig -p | awk -v l="$lib" '$1 == l && /x86-64|64bit/ { print $NF; exit }')
-  [ -n "$path" ] || path=$(ldconfig -p | awk -v l="$lib" '$1 == l { print $NF; exit }')
-  owner=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null | head -1 | cut -d: -f1) || true
+  path=$(awk -v l="$lib" '$1 == l && $2 == "=>" { print $3 }' <<<"$links")
+  [ -n "$path" ] || fail "the library $lib is not installed"
+  owner=$({ dpkg -S "$path" || dpkg -S "$(readlink -f "$path")"; } 2>/dev/null | sed -n '1s/:.*//p') || true
   [ -n "$owner" ] || fail "no package owns $lib"
   [[ ", $depends," == *", $owner "* || ", $depends," == *", $owner,"* ]] || fail "Depends lacks $owner (for $lib)"
 done
