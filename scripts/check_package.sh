@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a built tree and checks it the way a user and
 # the archive tools would:
-#   - the validators: desktop-file-validate, appstreamcli, update-mime-database,
-#     man, lintian (errors fail);
+#   - the validators: desktop-file-validate, appstreamcli, update-mime-database
+#     (and gio's view of real project and package files), man, lintian (errors
+#     fail);
 #   - the package's dependencies come from the linked libraries;
 #   - the program installed from it (dpkg-deb -x into a scratch root) runs:
-#     --version, new, add, build, and the built installer lists its script;
+#     --version, new, add, show, build, and the built installer lists its
+#     script and installs the calendar;
 #   - `cmake --install` (make install PREFIX=...) installs the same files;
 #   - dpkg installs it into a scratch root and removes it again without a trace.
 # Nothing outside a temporary folder is touched: the program runs with a
@@ -131,6 +133,7 @@ diff "$tmp/deb.files" "$tmp/install.files" || fail "make install and the package
 left=$(cd "$prefix" && find . -mindepth 1)
 [ -z "$left" ] || { echo "$left"; fail "make uninstall left files behind"; }
 restore_manifest
+trap 'rm -rf "$tmp"' EXIT
 
 step "dpkg installs and removes it without a trace"
 sys=$tmp/sys
