@@ -31,12 +31,15 @@ package: build
 
 # DESTDIR, when given, is put before PREFIX (staged installs). The desktop's
 # caches of file types and menu entries are refreshed for a direct install.
+# The list of installed files is kept apart from CMake's manifest, which
+# `make package` overwrites.
 install: build
 	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	cp $(BUILD)/install_manifest.txt $(BUILD)/installed_files.txt
 	@if [ -z "$(DESTDIR)" ]; then ./scripts/refresh_desktop.sh $(PREFIX); fi
 
 uninstall:
-	./scripts/uninstall.sh $(BUILD)/install_manifest.txt $(DESTDIR)$(PREFIX)
+	./scripts/uninstall.sh $(BUILD)/installed_files.txt $(PREFIX) $(DESTDIR)
 
 clean:
 	rm -rf $(BUILD)

@@ -19,7 +19,12 @@ scripts=$(cd "$(dirname "$0")" && pwd)
 export PATH="$PATH:/usr/sbin:/sbin"
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kelopub-package.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+# cpack and cmake --install write their manifest into the build folder: keep
+# the one of a real `make install` there.
+manifest=$build/install_manifest.txt
+[ -f "$manifest" ] && cp -p "$manifest" "$tmp/manifest.saved"
+restore_manifest() { if [ -f "$tmp/manifest.saved" ]; then mv "$tmp/manifest.saved" "$manifest"; else rm -f "$manifest"; fi; }
+trap 'restore_manifest; rm -rf "$tmp"' EXIT
 fail() { echo "check_package: $*" >&2; exit 1; }
 step() { echo "== $*"; }
 
@@ -116,24 +121,17 @@ for pair in "Test.prskelo:project" "installed/Pictures/Test Calendar by Ann.wfp:
 done
 
 step "make install installs the same tree, and make uninstall removes it"
-# cmake --install writes its manifest into the build folder: keep the one of a
-# real install there.
-manifest=$build/install_manifest.txt
-[ -f "$manifest" ] && cp -p "$manifest" "$tmp/manifest.saved"
-restore_manifest() { if [ -f "$tmp/manifest.saved" ]; then mv "$tmp/manifest.saved" "$manifest"; else rm -f "$manifest"; fi; }
-trap 'restore_manifest; rm -rf "$tmp"' EXIT
 prefix=$tmp/prefix
 cmake --install "$build" --prefix "$prefix" --strip >/dev/null
+cp "$manifest" "$tmp/installed.txt"
 (cd "$root/usr" && find . -type f | sort) >"$tmp/deb.files"
 (cd "$prefix" && find . -type f | sort) >"$tmp/install.files"
 diff "$tmp/deb.files" "$tmp/install.files" || fail "make install and the package install different files"
 "$scripts/refresh_desktop.sh" "$prefix" >/dev/null 2>&1
 [ -f "$prefix/share/mime/mime.cache" ] || fail "the file types were not registered below $prefix"
-"$scripts/uninstall.sh" "$manifest" "$prefix" >/dev/null
+"$scripts/uninstall.sh" "$tmp/installed.txt" "$prefix" >/dev/null
 left=$(cd "$prefix" && find . -mindepth 1)
 [ -z "$left" ] || { echo "$left"; fail "make uninstall left files behind"; }
-restore_manifest
-trap 'rm -rf "$tmp"' EXIT
 
 step "dpkg installs and removes it without a trace"
 sys=$tmp/sys

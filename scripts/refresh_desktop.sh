@@ -10,7 +10,8 @@ share=${1%/}/share
 
 if command -v update-mime-database >/dev/null; then
   if compgen -G "$share/mime/packages/*.xml" >/dev/null; then
-    update-mime-database "$share/mime"
+    # (Named in the search path, so that it does not warn about a staging folder.)
+    XDG_DATA_DIRS="$share:${XDG_DATA_DIRS:-/usr/local/share:/usr/share}" update-mime-database "$share/mime"
   elif [ -d "$share/mime" ]; then
     # No type is defined here any more: only the generated database is left.
     find "$share/mime" -mindepth 1 -maxdepth 1 ! -name packages -exec rm -rf -- {} +
