@@ -1,10 +1,15 @@
 # The two commands of the README:
 #   make run   sets everything up, builds, and runs the program's main job
 #   make test  sets everything up, builds with warnings as errors, and runs every test
+# and for installing:
+#   make package                 builds the Debian package kelopub_VERSION_ARCH.deb in the build folder
+#   make install PREFIX=/usr/local  installs the program, menu entry, icons, file types and man page
+#   make uninstall PREFIX=...    removes what make install installed
 BUILD ?= build
 JOBS ?= $(shell nproc)
+PREFIX ?= /usr/local
 
-.PHONY: setup configure build run test clean
+.PHONY: setup configure build run test package install uninstall clean
 
 setup:
 	./scripts/setup.sh
@@ -20,6 +25,21 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+package: build
+	cd $(BUILD) && cpack -G DEB
+
+# DESTDIR, when given, is put before PREFIX (staged installs). The desktop's
+# caches of file types and menu entries are refreshed for a direct install.
+# The list of installed files is kept apart from CMake's manifest, which
+# `make package` overwrites.
+install: build
+	DESTDIR=$(DESTDIR) cmake --install $(BUILD) --prefix $(PREFIX) --strip
+	cp $(BUILD)/install_manifest.txt $(BUILD)/installed_files.txt
+	@if [ -z "$(DESTDIR)" ]; then ./scripts/refresh_desktop.sh $(PREFIX); fi
+
+uninstall:
+	./scripts/uninstall.sh $(BUILD)/installed_files.txt $(PREFIX) $(DESTDIR)
 
 clean:
 	rm -rf $(BUILD)

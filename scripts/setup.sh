@@ -18,6 +18,9 @@ packages=(
   xvfb xauth
   # photographs for the demo calendar of `make run`
   mate-backgrounds
+  # the Debian package and its validators: PNG icons drawn from the SVG, library
+  # dependencies, desktop entry, AppStream, MIME types, man page, lintian
+  librsvg2-bin dpkg-dev fakeroot desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base lintian
 )
 
 missing=()
