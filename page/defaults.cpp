@@ -32,10 +32,25 @@ bool TXDDefaultItem::Answers(std::string_view name, bool ignoreCase) const {
   return false;
 }
 
+namespace {
+
+// The item's font, when it has one.
+TXFontObject* FontOf(const TXDesignItem& item) {
+  const TXPropInfo* prop = item.ClassInfo().FindProperty("Font");
+  return prop ? dynamic_cast<TXFontObject*>(prop->GetObject(item)) : nullptr;
+}
+
+}  // namespace
+
 bool TXDDefaultItem::ApplyTo(TXDesignItem& item) const {
   if (!AppliesTo(item)) return false;
   item.BeginUpdate();
+  // A font default carries the font's family, style, colour and quality; the
+  // item keeps its font height, which belongs to the layout.
+  TXFontObject* font = FontOf(item);
+  const int32_t height = font ? font->m_height : 0;
   CopyPublishedProperties(*this, item, &TXDDefaultItem::StaticClass());
+  if (font) font->m_height = height;
   item.MarkDirty();
   item.EndUpdate();
   return true;

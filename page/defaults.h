@@ -20,7 +20,8 @@
 //   TXDDefaultFontStyle       Font                          text and calendar items
 //   TXDDefaultBlendContrast   BlendContrast                 image and text items
 //
-// EqualClasses, when set, limits a default to items of exactly its target
+// A font default carries the font's family, style, colour and quality: the item
+// keeps its font height. EqualClasses, when set, limits a default to items of exactly its target
 // class; DefaultNames lists further names (one a line) the default answers to.
 
 #include <cstdint>

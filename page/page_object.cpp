@@ -227,11 +227,63 @@ void TXPageObject::ItemDestroyed(TXDesignItem& item) {
 
 // --- defaults
 
-void TXPageObject::ApplyDefaults(TXDesignItem& item) { m_defaults.ApplyTo(item); }
+void TXPageObject::ApplyDefaults(TXDesignItem& item) {
+  m_defaults.ApplyTo(item);
+  if (auto* title = dynamic_cast<TXDMonthTextItem*>(&item)) UpdateMonthText(*title);
+}
 
 void TXPageObject::ApplyDefault(const TXDDefaultItem& def) {
-  for (const auto& item : m_items)
+  for (const auto& item : m_items) {
     if (item->HasDefaultName(def.Name(), true)) def.ApplyTo(*item);
+    if (auto* title = dynamic_cast<TXDMonthTextItem*>(item.get())) UpdateMonthText(*title);
+  }
+}
+
+namespace {
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int FloorMod(int a, int b) { return a - FloorDiv(a, b) * b; }
+
+// Resolves the Month and Year codes against today's month m and year y.
+void ResolveMonth(int code, int yearCode, int m, int y, int& month, int& year) {
+  if (code == 0) {
+    month = m;
+    year = y;
+  } else if (code >= 1 && code <= 12) {
+    month = code;
+    if (yearCode == 0) year = y;
+    else if (yearCode >= 1 && yearCode <= 200) year = y + yearCode - 100;
+    else if (yearCode > 200) year = yearCode;
+    else year = y + yearCode + 100;
+  } else if (code >= 100) {  // k months after this one
+    const int k = code - 100;
+    month = FloorMod(m + k - 1, 12) + 1;
+    year = y + FloorDiv(m + k - 1, 12);
+  } else if (code <= -100) {  // k months before this one
+    const int k = -code - 100;
+    month = FloorMod(m - k - 1, 12) + 1;
+    year = k >= m ? y - (k - m + 12) / 12 : y;
+  } else {
+    month = m;
+    year = y;
+  }
+}
+
+}  // namespace
+
+void TXPageObject::UpdateMonthText(TXDMonthTextItem& item) const {
+  auto* date = dynamic_cast<const TXDDefaultDate*>(m_defaults.Find("Date"));
+  auto* format = dynamic_cast<const TXDDefaultFormat*>(m_defaults.Find("Format"));
+  if (!date || !format) return;
+  int month = 0, year = 0;
+  ResolveMonth(item.m_month, item.m_year, date->m_month, date->m_year, month, year);
+  const std::vector<std::string> names = TextLines(format->m_longMonthNames);
+  if (month < 1 || month > static_cast<int>(names.size())) return;
+  const std::string text = names[static_cast<size_t>(month - 1)] + " " + std::to_string(year);
+  if (text == item.m_text) return;
+  item.m_text = text;
+  item.MarkDirty();
+  m_layoutDirty = true;
 }
 
 // --- layout

@@ -119,6 +119,9 @@ class TXPageObject : public TXChangeableObject {
   // Applies one default to every item whose DefaultName lines hold its name (ignoring case).
   void ApplyDefault(const TXDDefaultItem& def);
   void MarkDefaultsChanged() { m_defaultsChanged = true; }
+  // Sets a month title's text from the "Date" and "Format" defaults: the long
+  // name of the month its Month and Year codes give, a space and the year.
+  void UpdateMonthText(TXDMonthTextItem& item) const;
 
   // --- layout
   int Quality() const { return m_quality; }
@@ -178,7 +181,7 @@ class TXPageObject : public TXChangeableObject {
   TXDDefaultList m_defaults;
   int m_quality = 0;
   bool m_cacheBitmaps = true;
-  bool m_layoutDirty = true;
+  mutable bool m_layoutDirty = true;
   bool m_defaultsChanged = false;
 
   // Layout state.
