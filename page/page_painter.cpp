@@ -132,6 +132,11 @@ void TXItemPainter::Paint(TXDesignItem& item) {
   if (auto* bg = dynamic_cast<TXDBgItem*>(&item)) return PaintBgItem(*bg);
   const TXItemGeometry& g = item.Geometry();
   if (g.paintWidth <= 0 || g.paintHeight <= 0) return;
+  // An item that reaches nowhere near the page is not drawn (its bitmap would be
+  // wasted memory); one larger than four pages is a damaged or hostile layout.
+  if (g.PaintRect().Intersect(m_target.Bounds()).Empty()) return;
+  const int64_t area = int64_t{g.paintWidth} * g.paintHeight;
+  if (area > std::max<int64_t>(4 * int64_t{m_target.Width()} * m_target.Height(), int64_t{1} << 22)) return;
   if (dynamic_cast<TXDSpaceItem*>(&item) || dynamic_cast<TXDGroupItem*>(&item)) return;
 
   auto* image = dynamic_cast<TXDImageItem*>(&item);

@@ -18,6 +18,8 @@ packages=(
   xvfb xauth
   # photographs for the demo calendar of `make run`
   mate-backgrounds
+  # the peer tool the page rendering benchmark is measured beside (desktop/bench)
+  imagemagick
 )
 
 missing=()
