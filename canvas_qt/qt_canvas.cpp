@@ -18,14 +18,14 @@ namespace {
 
 QColor ToQColor(TXColor c, int alpha = 255) { return QColor(ColorRed(c), ColorGreen(c), ColorBlue(c), alpha); }
 
-QFont ToQFont(const TXFontSpec& spec) {
-  QFont font(QString::fromStdString(spec.family));
-  font.setPixelSize(std::max(1, spec.pixelHeight));
-  font.setBold(spec.bold);
-  font.setItalic(spec.italic);
-  font.setUnderline(spec.underline);
-  font.setStrikeOut(spec.strikeOut);
-  font.setStyleStrategy(spec.antialias ? QFont::PreferAntialias : QFont::NoAntialias);
+QFont ToQFont(const TXFontRequest& request) {
+  QFont font(QString::fromStdString(request.family));
+  font.setPixelSize(std::max(1, request.pixelHeight));
+  font.setBold(request.bold);
+  font.setItalic(request.italic);
+  font.setUnderline(request.underline);
+  font.setStrikeOut(request.strikeOut);
+  font.setStyleStrategy(request.antialias ? QFont::PreferAntialias : QFont::NoAntialias);
   return font;
 }
 
@@ -85,13 +85,13 @@ class TXQtCanvas : public IXCanvas {
     }
   }
 
-  TXSize MeasureText(const TXFontSpec& font, std::string_view text) override {
+  TXSize MeasureText(const TXFontRequest& font, std::string_view text) override {
     const QFontMetrics metrics(ToQFont(font));
     const QString line = Line(text);
     return {metrics.horizontalAdvance(line), metrics.height() + metrics.leading()};
   }
 
-  void DrawText(const TXRect& r, const TXFontSpec& font, std::string_view text, TXColor color,
+  void DrawText(const TXRect& r, const TXFontRequest& font, std::string_view text, TXColor color,
                 TXAlignment alignment) override {
     if (!m_painter || r.Empty()) return;
     const TXSize natural = MeasureText(font, text);

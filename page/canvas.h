@@ -28,7 +28,7 @@ namespace kelo {
 // A font as the painter asks for it: a family, a pixel height (the character
 // height; the cell height when negative in the item's font, as the platform
 // counts it), style bits and the quality.
-struct TXFontSpec {
+struct TXFontRequest {
   std::string family;
   int32_t pixelHeight = 12;
   bool bold = false;
@@ -59,10 +59,10 @@ class IXCanvas {
   virtual void DrawShape(TXShapeType type, const TXRect& box, int32_t corner, const TXPen& pen, const TXColor* brush) = 0;
   // The size of one line of text (tabs expanded, no prefix characters, with the
   // font's external leading).
-  virtual TXSize MeasureText(const TXFontSpec& font, std::string_view text) = 0;
+  virtual TXSize MeasureText(const TXFontRequest& font, std::string_view text) = 0;
   // Draws one line of text laid out at its natural size, aligned, and stretched
   // into r.
-  virtual void DrawText(const TXRect& r, const TXFontSpec& font, std::string_view text, TXColor color,
+  virtual void DrawText(const TXRect& r, const TXFontRequest& font, std::string_view text, TXColor color,
                         TXAlignment alignment) = 0;
 };
 
@@ -77,6 +77,6 @@ class IXCanvasFactory {
 };
 
 // The painter's font for an item font at a dpi (page units at a non-zero dpi).
-TXFontSpec FontSpecOf(const TXFontObject& font, int32_t dpi);
+TXFontRequest FontRequestOf(const TXFontObject& font, int32_t dpi);
 
 }  // namespace kelo

@@ -9,17 +9,17 @@
 
 namespace kelo {
 
-TXFontSpec FontSpecOf(const TXFontObject& font, int32_t dpi) {
-  TXFontSpec spec;
-  spec.family = font.m_name;
+TXFontRequest FontRequestOf(const TXFontObject& font, int32_t dpi) {
+  TXFontRequest request;
+  request.family = font.m_name;
   const int32_t h = std::abs(font.m_height);
-  spec.pixelHeight = std::max(1, dpi == 0 ? h : ScaleUnits(h, dpi));
-  spec.bold = (font.m_style & (1 << fsBold)) != 0;
-  spec.italic = (font.m_style & (1 << fsItalic)) != 0;
-  spec.underline = (font.m_style & (1 << fsUnderline)) != 0;
-  spec.strikeOut = (font.m_style & (1 << fsStrikeOut)) != 0;
-  spec.antialias = font.m_quality != fqNonAntialiased && font.m_quality != fqDraft;
-  return spec;
+  request.pixelHeight = std::max(1, dpi == 0 ? h : ScaleUnits(h, dpi));
+  request.bold = (font.m_style & (1 << fsBold)) != 0;
+  request.italic = (font.m_style & (1 << fsItalic)) != 0;
+  request.underline = (font.m_style & (1 << fsUnderline)) != 0;
+  request.strikeOut = (font.m_style & (1 << fsStrikeOut)) != 0;
+  request.antialias = font.m_quality != fqNonAntialiased && font.m_quality != fqDraft;
+  return request;
 }
 
 namespace {
@@ -255,7 +255,7 @@ void TXItemPainter::PaintImage(TXBitmap& bitmap, const TXDImageItem& item, const
 
 void TXItemPainter::PaintCopyright(TXBitmap& bitmap, const TXDImageItem& item, const TXRect& area) {
   if (item.m_copyright.empty() || area.Empty()) return;
-  TXFontSpec font;
+  TXFontRequest font;
   font.family = "Arial";
   font.pixelHeight = m_dpi == 0 ? 12 : ScaleUnitsMin1(25, m_dpi);
   font.antialias = true;
@@ -274,7 +274,7 @@ void TXItemPainter::PaintCopyright(TXBitmap& bitmap, const TXDImageItem& item, c
 
 void TXItemPainter::PaintText(TXBitmap& bitmap, const TXDTextItem& item, const TXItemGeometry& g) {
   if (item.m_text.empty()) return;
-  const TXFontSpec font = FontSpecOf(item.Font(), m_dpi);
+  const TXFontRequest font = FontRequestOf(item.Font(), m_dpi);
   auto canvas = m_canvases.Open(bitmap);
   const TXRect body = BodyRect(g);
   if (Positive(g))
@@ -330,7 +330,7 @@ void TXItemPainter::PaintBlendedText(const TXDTextItem& item, const TXItemGeomet
   mask.Fill(clBlack);
   {
     auto canvas = m_canvases.Open(mask);
-    canvas->DrawText(mask.Bounds(), FontSpecOf(item.Font(), m_dpi), item.m_text, RGBColor(255, 0, 0),
+    canvas->DrawText(mask.Bounds(), FontRequestOf(item.Font(), m_dpi), item.m_text, RGBColor(255, 0, 0),
                      item.m_alignment);
   }
   GaussianBlur(mask, 1.2);
@@ -350,7 +350,7 @@ TXSize TXPagePainter::MeasureText(const TXDTextItem& item, TXDpi dpi) const {
   if (item.m_text.empty()) return {};
   if (m_scratch.Empty()) m_scratch.SetSize(1, 1);
   auto canvas = m_canvases.Open(m_scratch);
-  return canvas->MeasureText(FontSpecOf(item.Font(), dpi.x), item.m_text);
+  return canvas->MeasureText(FontRequestOf(item.Font(), dpi.x), item.m_text);
 }
 
 bool TXPagePainter::Render(TXPageObject& page, TXBitmap& target) {

@@ -196,15 +196,15 @@ TEST_F(PageTest, AnchorListPutsAnchorsBeforeTheirDependants) {
 
 // The chain of the default page: items anchored right to each other in turn.
 void BuildChain(TXPageObject& page, bool reversed) {
-  struct Spec {
+  struct Link {
     const char* name;
     int axIdx, alRTo;
     bool visible;
   };
-  const Spec specs[] = {{"month", 1, 0, true}, {"ad4", 2, 1, true}, {"ad3", 3, 2, false},
+  const Link links[] = {{"month", 1, 0, true}, {"ad4", 2, 1, true}, {"ad3", 3, 2, false},
                         {"spacer", 4, 3, false}, {"ad2", 5, 4, true}, {"ad1", -1, 5, true}};
   std::vector<std::unique_ptr<TXDesignItem>> items;
-  for (const Spec& s : specs) {
+  for (const Link& s : links) {
     auto item = std::make_unique<TXDImageItem>();
     item->SetName(s.name);
     item->SetWidth(std::string(s.name) == "month" ? 40 : 100);
