@@ -47,6 +47,8 @@ void RegisterPageClasses(TXClassRegistry& registry) {
   registry.Register<TXDDefaultBlendContrast>();
 
   registry.Register<TXPageObject>();
+  registry.Register<TXDesignObjectItem>();
+  registry.Register<TXDesignObjectCollection>();
   registry.Register<TXStoredPageObject>();
   registry.Register<TXStoredPage>();
 }

@@ -454,6 +454,40 @@ bool TXPageObject::AssignFrom(const TXPersistent& source) {
 
 // --- the stored forms
 
+const TXClassInfo& TXDesignObjectItem::StaticClass() {
+  using T = TXDesignObjectItem;
+  static const TXClassInfo info = TXClassBuilder<T, TXObjectItem>("TXDesignObjectItem")
+      .String("ObjClassName", &T::ObjClassName, &T::SetDesignClassName, "")
+      .Build();
+  return info;
+}
+
+void TXDesignObjectItem::SetDesignClassName(const std::string& name) {
+  const TXClassInfo* info = ClassRegistry().Find(name);
+  if (info && info->InheritsFrom(TXDesignItem::StaticClass())) {
+    m_refused.clear();
+    SetObjClassName(name);
+  } else {
+    m_refused = name;
+    SetObj(nullptr);
+  }
+}
+
+const TXClassInfo& TXDesignObjectCollection::StaticClass() {
+  static const TXClassInfo info =
+      TXClassBuilder<TXDesignObjectCollection, TXOwnedCollection>("TXDesignObjectCollection").Build();
+  return info;
+}
+
+TXDesignObjectCollection::TXDesignObjectCollection(TXPersistent* owner)
+    : TXOwnedCollection(TXDesignObjectItem::StaticClass(), owner) {}
+
+TXDesignObjectItem& TXDesignObjectCollection::AddItem(std::unique_ptr<TXDesignItem> item) {
+  auto& entry = static_cast<TXDesignObjectItem&>(*Add());
+  entry.SetObj(std::move(item));
+  return entry;
+}
+
 const TXClassInfo& TXStoredPageObject::StaticClass() {
   static const TXClassInfo info = TXClassBuilder<TXStoredPageObject, TXPageObject>("TXStoredPageObject")
       .Object("Items", &TXStoredPageObject::m_storedItems)
@@ -461,14 +495,14 @@ const TXClassInfo& TXStoredPageObject::StaticClass() {
   return info;
 }
 
-TXStoredPageObject::TXStoredPageObject() : m_storedItems(std::make_unique<TXObjectCollection>(this)) {}
+TXStoredPageObject::TXStoredPageObject() : m_storedItems(std::make_unique<TXDesignObjectCollection>(this)) {}
 TXStoredPageObject::~TXStoredPageObject() = default;
 
 void TXStoredPageObject::StoreFrom(const TXPageObject& page) {
   AssignPageProperties(page);
   m_storedItems->Clear();
   for (const auto& item : page.Items())
-    if (auto copy = CloneItem(*item)) m_storedItems->AddObject(std::move(copy));
+    if (auto copy = CloneItem(*item)) m_storedItems->AddItem(std::move(copy));
 }
 
 const TXClassInfo& TXStoredPage::StaticClass() {
@@ -492,15 +526,15 @@ bool CheckStoredPage(const TXStoredPageObject& page) {
                                std::to_string(page.Height()) + " is outside the picture limits");
   if (int64_t{page.Width()} * page.Height() > kMaxPicturePixels)
     return Fail(ecRead, 0, "the layout's page is larger than the picture limits");
-  const TXObjectCollection& items = page.StoredItems();
+  const TXDesignObjectCollection& items = page.StoredItems();
   for (int i = 0; i < items.Count(); ++i) {
-    const TXObjectItem& entry = items.Item(i);
+    const TXDesignObjectItem& entry = items.Item(i);
     const std::string where = "layout item " + std::to_string(i + 1);
-    if (!entry.Obj())
-      return Fail(ecRead, i, where + " names the class '" + entry.ObjClassName() + "', which is not known");
     auto* item = dynamic_cast<const TXDesignItem*>(entry.Obj());
+    if (!item && !entry.RefusedClass().empty() && !ClassRegistry().Find(entry.RefusedClass()))
+      return Fail(ecRead, i, where + " names the class '" + entry.RefusedClass() + "', which is not known");
     if (!item)
-      return Fail(ecRead, i, where + " names the class '" + entry.ObjClassName() + "', which is not a design item");
+      return Fail(ecRead, i, where + " names the class '" + entry.RefusedClass() + "', which is not a design item");
     if (!SideOk(item->Width()) || !SideOk(item->Height()) ||
         int64_t{item->Width()} * item->Height() > kMaxPicturePixels)
       return Fail(ecRead, i, where + " ('" + item->GetName() + "') is larger than the picture limits");

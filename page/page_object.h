@@ -191,18 +191,43 @@ class TXPageObject : public TXChangeableObject {
   std::vector<uint8_t> m_placeState;  // per item index and axis: 0 open, 1 in progress, 2 placed
 };
 
+// An entry of a stored page's items: ObjClassName, then the item as Obj. Only
+// design item classes are made: a name of any other class (or of none) makes no
+// object, so a text cannot have the reader build objects of other classes; the
+// name is kept for the message.
+class TXDesignObjectItem : public TXObjectItem {
+  KELO_PERSISTENT(TXDesignObjectItem)
+ public:
+  void SetDesignClassName(const std::string& name);
+  // The class name that was refused; empty when none was.
+  const std::string& RefusedClass() const { return m_refused; }
+
+ private:
+  std::string m_refused;
+};
+
+class TXDesignObjectCollection : public TXOwnedCollection {
+  KELO_PERSISTENT(TXDesignObjectCollection)
+ public:
+  explicit TXDesignObjectCollection(TXPersistent* owner = nullptr);
+  TXDesignObjectItem& Item(int index) const {
+    return static_cast<TXDesignObjectItem&>(TXOwnedCollection::Item(index));
+  }
+  TXDesignObjectItem& AddItem(std::unique_ptr<TXDesignItem> item);
+};
+
 // A page with its items as a stored collection (ObjClassName + Obj per item).
 class TXStoredPageObject : public TXPageObject {
   KELO_PERSISTENT(TXStoredPageObject)
  public:
   TXStoredPageObject();
   ~TXStoredPageObject() override;
-  TXObjectCollection& StoredItems() const { return *m_storedItems; }
+  TXDesignObjectCollection& StoredItems() const { return *m_storedItems; }
   // Fills the stored items from a page's items (copies).
   void StoreFrom(const TXPageObject& page);
 
  private:
-  std::unique_ptr<TXObjectCollection> m_storedItems;
+  std::unique_ptr<TXDesignObjectCollection> m_storedItems;
 };
 
 // The component whose form text is a stored page.

@@ -170,6 +170,21 @@ TEST_F(PagePaint, BlendedTextIsAReliefThatIgnoresItsColour) {
   EXPECT_EQ(blue, 0);
 }
 
+TEST_F(PagePaint, BlendedPictureIsPressedIntoThePage) {
+  auto& advert = Add<TXDLiveImageItem>(20, 20, 60, 40);
+  SetPicture(advert.Image(), 60, 40, kRed, kRed);
+  advert.m_imageStyle = isBlendRaised;
+  advert.m_blendContrast = 50;  // mask 100: no channel saturates
+  const TXBitmap out = Render();
+  // Raised: the light copy at the top-left, the dark one a pixel further; the
+  // picture's own colour never shows.
+  EXPECT_GT(ColorRed(out.ColorAt(20, 20)), 0x80);
+  EXPECT_EQ(ColorRed(out.ColorAt(20, 20)), ColorBlue(out.ColorAt(20, 20)));
+  EXPECT_LT(ColorRed(out.ColorAt(80, 60)), 0x80);
+  EXPECT_EQ(out.ColorAt(50, 40), kGrey);  // inside, light and dark cancel out
+  EXPECT_EQ(out.ColorAt(19, 19), kGrey);
+}
+
 TEST_F(PagePaint, CopyrightBandAcrossTheBottomOfThePicture) {
   auto& photo = Add<TXDImageItem>(0, 0, 200, 100);
   SetPicture(photo.Image(), 40, 20, kBlue, kBlue);

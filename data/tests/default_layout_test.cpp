@@ -93,6 +93,25 @@ TEST_F(DefaultLayout, LaysOutAt1920x1080WithATaskBar) {
   EXPECT_EQ(Rect("ControlSpacer"), TXRect::FromSize(1845 - 38, 118, 0, 45));
 }
 
+TEST_F(DefaultLayout, SameLayoutWhateverTheItemOrder) {
+  // The same items in the opposite order (the background stays first).
+  TXPageObject reversed;
+  reversed.SetWidth(page.Width());
+  reversed.SetHeight(page.Height());
+  for (int i = page.Items().Count() - 1; i >= 1; --i) reversed.AddItem(CloneItem(page.Items().Item(i)));
+  for (TXPageObject* p : {&page, &reversed}) {
+    p->ResizeProportionally(1920, 1080);
+    p->SetBottomMargin(40);
+    p->Layout({0, 0});
+  }
+  for (const auto& item : page.Items()) {
+    const TXItemGeometry& a = item->Geometry();
+    const TXItemGeometry& b = reversed.Items().Find(item->GetName())->Geometry();
+    EXPECT_EQ(TXRect::FromSize(a.x, a.y, a.width, a.height), TXRect::FromSize(b.x, b.y, b.width, b.height))
+        << item->GetName();
+  }
+}
+
 TEST(ControlIcons, SixteenDrawnIcons) {
   RegisterPersistClasses(ClassRegistry());
   RegisterStreamClasses(ClassRegistry());

@@ -115,5 +115,18 @@ TEST_F(StoredPageTest, RefusesWhatIsNotADesignItemAndKeepsThePage) {
   }
 }
 
+TEST_F(StoredPageTest, EntriesMakeOnlyDesignItems) {
+  TXDesignObjectItem entry;
+  entry.SetDesignClassName("TXImageObject");  // registered, but not an item: nothing is made
+  EXPECT_EQ(entry.Obj(), nullptr);
+  EXPECT_EQ(entry.RefusedClass(), "TXImageObject");
+  entry.SetDesignClassName("TXDShapeItem");
+  ASSERT_NE(entry.Obj(), nullptr);
+  EXPECT_EQ(entry.Obj()->ClassName(), "TXDShapeItem");
+  EXPECT_TRUE(entry.RefusedClass().empty());
+  entry.SetDesignClassName("TXStoredPage");
+  EXPECT_EQ(entry.Obj(), nullptr);
+}
+
 }  // namespace
 }  // namespace kelo
