@@ -103,8 +103,8 @@ void BlendBorder(TXBitmap& bitmap, const TXRect& body, int b, TXColor color, boo
 
 class TXItemPainter {
  public:
-  TXItemPainter(IXCanvasFactory& canvases, TXPageObject& page, TXBitmap& target)
-      : m_canvases(canvases), m_page(page), m_target(target), m_dpi(page.DPI()),
+  TXItemPainter(IXCanvasFactory& canvases, TXPageObject& page, TXBitmap& target, int32_t dpi)
+      : m_canvases(canvases), m_page(page), m_target(target), m_dpi(dpi),
         m_kernel(PageQualityKernel(page.Quality())) {}
 
   void Paint(TXDesignItem& item);
@@ -353,19 +353,31 @@ TXSize TXPagePainter::MeasureText(const TXDTextItem& item, TXDpi dpi) const {
   return canvas->MeasureText(FontRequestOf(item.Font(), dpi.x), item.m_text);
 }
 
-bool TXPagePainter::Render(TXPageObject& page, TXBitmap& target) {
-  page.Layout({page.DPI(), page.DPI()}, this);
+bool TXPagePainter::Render(TXPageObject& page, TXBitmap& target) { return RenderAt(page, page.DPI(), target); }
+
+bool TXPagePainter::Export(TXPageObject& page, int32_t dpi, TXBitmap& target) {
+  const bool cache = page.CacheBitmaps();
+  page.SetCacheBitmaps(false);
+  const bool done = RenderAt(page, dpi, target);
+  page.SetCacheBitmaps(cache);
+  if (done) target.SetFormat(pf24bit);
+  return done;
+}
+
+bool TXPagePainter::RenderAt(TXPageObject& page, int32_t dpi, TXBitmap& target) {
+  page.Layout({dpi, dpi}, this);
   target = TXBitmap(pf32bit);
   const TXSize size = page.ScaledSize();
   if (!CheckPictureSize(size.width, size.height, "page") || !target.SetSize(size.width, size.height)) return false;
+  TXItemPainter painter(m_canvases, page, target, dpi);
   target.Fill(page.m_bgColor == kNoColor ? clWhite : page.m_bgColor);
   for (const auto& item : page.Items())
-    if (item->Visible()) PaintItem(page, *item, target);
+    if (item->Visible()) painter.Paint(*item);
   return true;
 }
 
 void TXPagePainter::PaintItem(TXPageObject& page, TXDesignItem& item, TXBitmap& target) {
-  TXItemPainter(m_canvases, page, target).Paint(item);
+  TXItemPainter(m_canvases, page, target, page.DPI()).Paint(item);
 }
 
 }  // namespace kelo

@@ -37,12 +37,17 @@ class TXPagePainter : public IXTextMeasure {
   // item is painted. False (error recorded, target empty) when the size is
   // beyond the picture limits.
   bool Render(TXPageObject& page, TXBitmap& target);
+  // The export: the page laid out and rendered at `dpi` with item bitmaps not
+  // cached, into a 24-bit target.
+  bool Export(TXPageObject& page, int32_t dpi, TXBitmap& target);
   // Paints one laid-out item onto the page bitmap.
   void PaintItem(TXPageObject& page, TXDesignItem& item, TXBitmap& target);
 
   TXSize MeasureText(const TXDTextItem& item, TXDpi dpi) const override;
 
  private:
+  bool RenderAt(TXPageObject& page, int32_t dpi, TXBitmap& target);
+
   IXCanvasFactory& m_canvases;
   mutable TXBitmap m_scratch;  // the measuring canvas's bitmap
 };

@@ -208,6 +208,18 @@ TEST_F(PagePaint, BackgroundItemFadesTowardsWhite) {
   EXPECT_EQ(out.ColorAt(0, 0), RGBColor(128, 128, 128));
 }
 
+TEST_F(PagePaint, ExportRendersAtADpiIn24BitsWithoutCaching) {
+  auto& shape = Add<TXDBorderItem>(10, 10, 30, 30);
+  shape.m_bgColor = kRed;
+  TXBitmap out;
+  ASSERT_TRUE(painter.Export(page, 254, out));  // 200 x 100 units are 20 x 10 pixels
+  EXPECT_EQ(out.Format(), pf24bit);
+  EXPECT_EQ(out.Size(), (TXSize{20, 10}));
+  EXPECT_EQ(out.ColorAt(2, 2), kRed);
+  EXPECT_TRUE(shape.Dirty());
+  EXPECT_TRUE(shape.ContentBitmap().Empty());
+}
+
 TEST(QtFonts, DefaultFontIsTahomaOnlyWhenInstalled) {
   ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   TXQtCanvasFactory canvases;
