@@ -151,11 +151,11 @@ void TXDShadowItem::GrowPaintSize(TXDpi dpi) {
   g.dx = ScaleUnitsMin1(m_shadowDX, dpi.x);
   g.dy = ScaleUnitsMin1(m_shadowDY, dpi.y);
   if (m_shadowStyle == ssBlur && g.dx != 0 && g.dy != 0) {
-    g.dx += g.dx > 0 ? 4 : -4;
-    g.dy += g.dy > 0 ? 4 : -4;
+    g.dx = Saturate32(int64_t{g.dx} + (g.dx > 0 ? 4 : -4));
+    g.dy = Saturate32(int64_t{g.dy} + (g.dy > 0 ? 4 : -4));
   }
-  g.paintWidth += std::abs(g.dx);
-  g.paintHeight += std::abs(g.dy);
+  g.paintWidth = Saturate32(int64_t{g.paintWidth} + std::abs(int64_t{g.dx}));
+  g.paintHeight = Saturate32(int64_t{g.paintHeight} + std::abs(int64_t{g.dy}));
 }
 
 const TXClassInfo& TXDBorderItem::StaticClass() {
@@ -183,8 +183,8 @@ void TXDBorderItem::GrowPaintSize(TXDpi dpi) {
   TXDShadowItem::GrowPaintSize(dpi);
   TXItemGeometry& g = MutableGeometry();
   g.border = m_borderWidth > 0 ? ScaleUnitsMin1(m_borderWidth, dpi.x) : 0;
-  g.paintWidth += 2 * g.border;
-  g.paintHeight += 2 * g.border;
+  g.paintWidth = Saturate32(g.paintWidth + 2 * int64_t{g.border});
+  g.paintHeight = Saturate32(g.paintHeight + 2 * int64_t{g.border});
 }
 
 // --- pictures
@@ -219,8 +219,8 @@ void TXDImageItem::GrowPaintSize(TXDpi dpi) {
   TXDBorderItem::GrowPaintSize(dpi);
   if (m_imageStyle == isBlendLowered || m_imageStyle == isBlendRaised) {
     TXItemGeometry& g = MutableGeometry();
-    g.paintWidth += BlendDepth(dpi.x);
-    g.paintHeight += BlendDepth(dpi.y);
+    g.paintWidth = Saturate32(int64_t{g.paintWidth} + BlendDepth(dpi.x));
+    g.paintHeight = Saturate32(int64_t{g.paintHeight} + BlendDepth(dpi.y));
   }
 }
 
@@ -285,8 +285,8 @@ void TXDTextItem::ComputeGeometry(TXDpi dpi) {
   TXDesignItem::ComputeGeometry(dpi);
   if (m_naturalSize.width > 0 && m_naturalSize.height > 0) {
     const TXItemGeometry& g = Geometry();
-    m_xtScale = static_cast<double>(g.paintWidth - std::abs(g.dx)) / m_naturalSize.width;
-    m_ytScale = static_cast<double>(g.paintHeight - std::abs(g.dy)) / m_naturalSize.height;
+    m_xtScale = static_cast<double>(g.paintWidth - std::abs(int64_t{g.dx})) / m_naturalSize.width;
+    m_ytScale = static_cast<double>(g.paintHeight - std::abs(int64_t{g.dy})) / m_naturalSize.height;
   }
 }
 

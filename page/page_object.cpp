@@ -297,8 +297,8 @@ void TXPageObject::Layout(TXDpi dpi, const IXTextMeasure* measure) {
   m_layoutDpi = dpi;
   m_scaledSize = {ScaleUnits(m_width, dpi.x), ScaleUnits(m_height, dpi.y)};
   m_contentRect = {ScaleUnits(m_leftMargin, dpi.x), ScaleUnits(m_topMargin, dpi.y),
-                   m_scaledSize.width - ScaleUnits(m_rightMargin, dpi.x),
-                   m_scaledSize.height - ScaleUnits(m_bottomMargin, dpi.y)};
+                   Saturate32(int64_t{m_scaledSize.width} - ScaleUnits(m_rightMargin, dpi.x)),
+                   Saturate32(int64_t{m_scaledSize.height} - ScaleUnits(m_bottomMargin, dpi.y))};
   for (const auto& item : m_items) {
     if (auto* text = dynamic_cast<TXDTextItem*>(item.get()); text && measure)
       text->m_naturalSize = measure->MeasureText(*text, dpi);
@@ -333,7 +333,7 @@ int32_t TXPageObject::NearRef(const TXDesignItem& item, int32_t k, bool horizont
     if (target->Visible()) {
       Place(*target, horizontal);
       const TXItemGeometry& g = target->Geometry();
-      return horizontal ? g.x + g.width : g.y + g.height;
+      return Saturate32(horizontal ? int64_t{g.x} + g.width : int64_t{g.y} + g.height);
     }
     k = horizontal ? target->AlLTo() : target->AlTTo();
   }
@@ -374,14 +374,14 @@ void TXPageObject::Place(TXDesignItem& item, bool horizontal) {
   if (nearTo >= 0 && farTo >= 0) {
     const int32_t nearEdge = NearRef(item, nearTo, horizontal);
     const int32_t farEdge = FarRef(item, farTo, horizontal);
-    const int32_t grow = paint - size;
-    pos = nearEdge + nearDist;
-    size = std::max(0, farEdge - farDist - pos);
-    paint = size + grow;
+    const int64_t grow = int64_t{paint} - size;
+    pos = Saturate32(int64_t{nearEdge} + nearDist);
+    size = Saturate32(std::max<int64_t>(0, int64_t{farEdge} - farDist - pos));
+    paint = Saturate32(size + grow);
   } else if (nearTo >= 0) {
-    pos = NearRef(item, nearTo, horizontal) + nearDist;
+    pos = Saturate32(int64_t{NearRef(item, nearTo, horizontal)} + nearDist);
   } else if (farTo >= 0) {
-    pos = FarRef(item, farTo, horizontal) - farDist - size;
+    pos = Saturate32(int64_t{FarRef(item, farTo, horizontal)} - farDist - size);
   }
   state = 2;
 }

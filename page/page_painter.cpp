@@ -134,7 +134,9 @@ void TXItemPainter::Paint(TXDesignItem& item) {
   if (g.paintWidth <= 0 || g.paintHeight <= 0) return;
   // An item that reaches nowhere near the page is not drawn (its bitmap would be
   // wasted memory); one larger than four pages is a damaged or hostile layout.
-  if (g.PaintRect().Intersect(m_target.Bounds()).Empty()) return;
+  if (int64_t{g.x} + g.paintWidth <= 0 || int64_t{g.y} + g.paintHeight <= 0 || g.x >= m_target.Width() ||
+      g.y >= m_target.Height())
+    return;
   const int64_t area = int64_t{g.paintWidth} * g.paintHeight;
   if (area > std::max<int64_t>(4 * int64_t{m_target.Width()} * m_target.Height(), int64_t{1} << 22)) return;
   if (dynamic_cast<TXDSpaceItem*>(&item) || dynamic_cast<TXDGroupItem*>(&item)) return;

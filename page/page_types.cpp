@@ -1,5 +1,7 @@
 #include "page/page_types.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -36,8 +38,16 @@ KELO_ENUM(VSchedulePartEnum, "TXVSchedulePart", "vspQNote", "vspJournals", "vspJ
 #undef KELO_ENUM
 
 int32_t RoundEven(double v) {
-  // The default floating-point rounding mode rounds ties to even.
-  return static_cast<int32_t>(std::nearbyint(v));
+  // The default floating-point rounding mode rounds ties to even; values beyond
+  // 32 bits (only a damaged layout has them) saturate.
+  const double r = std::nearbyint(v);
+  if (!(r >= INT32_MIN)) return INT32_MIN;  // also NaN
+  if (r > INT32_MAX) return INT32_MAX;
+  return static_cast<int32_t>(r);
+}
+
+int32_t Saturate32(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
 int32_t ScaleUnits(int32_t v, int32_t dpi) {

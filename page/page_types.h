@@ -58,8 +58,10 @@ const TXEnumInfo& DayLengthEnum();
 const TXEnumInfo& VScheduleTypeEnum();
 const TXEnumInfo& VSchedulePartEnum();
 
-// Rounds to nearest with ties to even.
+// Rounds to nearest with ties to even, saturating at the 32-bit limits.
 int32_t RoundEven(double v);
+// A 64-bit sum or product clamped into 32 bits.
+int32_t Saturate32(int64_t v);
 // Page units to device pixels at a dpi argument (see above).
 int32_t ScaleUnits(int32_t v, int32_t dpi);
 // As ScaleUnits, but a non-zero value never scales to 0 (keeps its sign).

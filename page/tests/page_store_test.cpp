@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdint>
 #include <string>
 
 #include "core/errors.h"
@@ -113,6 +115,48 @@ TEST_F(StoredPageTest, RefusesWhatIsNotADesignItemAndKeepsThePage) {
     EXPECT_EQ(target.Width(), 5) << c.what;
     EXPECT_EQ(target.Items().Count(), 0) << c.what;
   }
+}
+
+TEST_F(StoredPageTest, MutatedTextsLoadOrFailCleanlyAndLayOut) {
+  TXPageObject page;
+  FillSample(page);
+  const std::string good = StoredPageText(page);
+  uint32_t seed = 7;
+  const char replacements[] = {'9', '-', '\'', '=', '<', '>', '0', ' ', '\n', 'x'};
+  for (int round = 0; round < 400; ++round) {
+    std::string text = good;
+    for (int n = 0; n < 3; ++n) {
+      seed = seed * 1664525u + 1013904223u;
+      text[(seed >> 8) % text.size()] = replacements[(seed >> 4) % std::size(replacements)];
+    }
+    TXPageObject target;
+    if (!LoadStoredPage(text, target)) {
+      EXPECT_FALSE(errors::LastText().empty());
+      continue;
+    }
+    target.Layout({0, 0});
+    target.Layout({96, 96});
+    target.ResizeProportionally(3840, 2160);
+    target.Layout({0, 0});
+  }
+}
+
+TEST_F(StoredPageTest, HugeValuesSaturateInsteadOfOverflowing) {
+  TXPageObject page;
+  page.SetWidth(100);
+  page.SetHeight(100);
+  auto item = std::make_unique<TXDShapeItem>();
+  item->SetWidth(60000);
+  item->SetAlLTo(0);
+  item->SetAlL(2147483000);
+  item->m_shadowDX = INT32_MIN;
+  item->m_borderWidth = INT32_MAX;
+  TXDesignItem& ref = page.AddItem(std::move(item));
+  page.Layout({0, 0});
+  EXPECT_EQ(ref.Geometry().x, 2147483000);
+  EXPECT_EQ(ref.Geometry().paintWidth, INT32_MAX);
+  page.ResizeProportionally(200000, 100);
+  EXPECT_EQ(ref.AlL(), INT32_MAX);
 }
 
 TEST_F(StoredPageTest, EntriesMakeOnlyDesignItems) {
