@@ -46,6 +46,14 @@ class RenderPageCommand : public ::testing::Test {
     err.str("");
     return cli::Run(views, out, err);
   }
+  // The pixels of a PNG the command wrote (empty when there is none).
+  TXBitmap Output(const std::string& name) const {
+    std::vector<uint8_t> png;
+    TXBitmap pixels;
+    bool transparent = false;
+    EXPECT_TRUE(ReadFile(Path(name), png) && DecodePng(png, pixels, transparent)) << name;
+    return pixels;
+  }
   void WriteText(const std::string& name, const std::string& text) {
     WriteFileAtomic(Path(name), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
@@ -59,11 +67,7 @@ TEST_F(RenderPageCommand, DrawsTheDefaultLayoutAndListsTheControls) {
                  "-o", Path("out.png"), "--hits"}),
             cli::exitOk)
       << err.str();
-  std::vector<uint8_t> png;
-  ASSERT_TRUE(ReadFile(Path("out.png"), png));
-  TXBitmap pixels;
-  bool transparent = false;
-  ASSERT_TRUE(DecodePng(png, pixels, transparent));
+  const TXBitmap pixels = Output("out.png");
   ASSERT_EQ(pixels.Width(), 960);
   ASSERT_EQ(pixels.Height(), 540);
   EXPECT_EQ(pixels.ColorAt(300, 300), kPhoto);  // the photo covers the screen
@@ -79,6 +83,28 @@ TEST_F(RenderPageCommand, DrawsTheDefaultLayoutAndListsTheControls) {
   EXPECT_EQ(hits[0].rfind("xhtCommand ", 0), 0u);
   EXPECT_NE(hits[0].find(",32,32 menu"), std::string::npos) << hits[0];
   EXPECT_NE(hits[9].find(" copyright"), std::string::npos);
+}
+
+TEST_F(RenderPageCommand, DrawsALayoutOfOurOwn) {
+  WriteText("layout.txt",
+            "object Mine: TXStoredPage\r\n"
+            "  Page.Width = 100\r\n"
+            "  Page.Height = 100\r\n"
+            "  Page.Items = <\r\n"
+            "    item\r\n"
+            "      ObjClassName = 'TXDShapeItem'\r\n"
+            "      Obj.Width = 50\r\n"
+            "      Obj.Height = 100\r\n"
+            "      Obj.BgColor = clRed\r\n"
+            "    end>\r\n"
+            "end\r\n");
+  ASSERT_EQ(Run({"render-page", "--layout", Path("layout.txt"), "--photo", Path("photo.png"), "--size", "200x100",
+                 "-o", Path("mine.png")}),
+            cli::exitOk)
+      << err.str();
+  const TXBitmap pixels = Output("mine.png");
+  EXPECT_EQ(pixels.ColorAt(50, 50), RGBColor(255, 0, 0));  // the shape, resized with the page
+  EXPECT_EQ(pixels.ColorAt(150, 50), clWhite);            // no photo item in this layout
 }
 
 TEST_F(RenderPageCommand, RefusedLayoutsLeaveTheOutputUntouched) {
