@@ -18,6 +18,8 @@ runs=${2:-9}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 export QT_QPA_PLATFORM=offscreen
+# Debian's own convert, not a wrapper that may come first on the PATH.
+convert=/usr/bin/convert
 
 # The photo: one of Debian's backgrounds, made 1920 x 1280 by the program itself.
 source_photo=$(ls /usr/share/backgrounds/mate/nature/*.jpg | head -1)
@@ -44,7 +46,7 @@ for screen in 1920x1080 3840x2160; do
   strip=$((w * 75 / 1920))             # the calendar strip's width
   ours=$(median_ms "$kelopub" render-page --photo "$work/photo.jpg" --size "$screen" \
     --work-area "0,0,$w,$((h - bar))" -o "$work/kelo.jpg")
-  theirs=$(median_ms convert "$work/photo.jpg" -filter Lanczos -resize "${screen}^" -gravity center \
+  theirs=$(median_ms "$convert" "$work/photo.jpg" -filter Lanczos -resize "${screen}^" -gravity center \
     -extent "$screen" \( -size "${strip}x$((h - bar))" xc:"rgba(51,51,51,0.25)" \) -gravity northeast \
     -geometry +0+0 -composite -quality 90 "$work/im.jpg")
   printf '%-11s %8s ms %10s ms %8s\n' "$screen" "$ours" "$theirs" \
