@@ -7,7 +7,7 @@ namespace {
 
 std::vector<Command> AllCommands() {
   std::vector<Command> all;
-  for (auto group : {&ProjectCommands, &ImagingCommands, &InspectCommands}) {
+  for (auto group : {&ProjectCommands, &ImagingCommands, &PageCommands, &InspectCommands}) {
     for (Command& c : group()) all.push_back(std::move(c));
   }
   return all;

@@ -28,6 +28,7 @@ struct Command {
 std::vector<Command> ProjectCommands();
 std::vector<Command> ImagingCommands();
 std::vector<Command> InspectCommands();
+std::vector<Command> PageCommands();
 
 // Runs the command line (without the program name); writes results to out and
 // messages to err.

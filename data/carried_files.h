@@ -11,6 +11,8 @@
 //   LayoutModule   DefaultColors         TXStreamBox    the default colour file (".dcl", 524 bytes)
 //   LayoutModule   DefaultAdv            TXStreamBox    the default advert set (".adv")
 //   LayoutModule   DefaultImageLicense   TXStreamBox    the default picture licence (".txt", compressed)
+//   LayoutModule   LayoutStream          TXStreamBox    the default desktop layout page (form text, compressed)
+//   LayoutModule   WEImages              TXImagesBox    the sixteen 32 x 32 control icons (PNG)
 //   SetupModule    SetupBox              TXStreamsBox   the eleven files of every installer
 //   SetupModule    Images                TXImagesBox    "top", the installer's banner (473 x 60 JPEG)
 //

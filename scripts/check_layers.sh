@@ -11,11 +11,14 @@ rules=(
   "persist:core"
   "package/streams:core persist"
   "imaging:core persist package/streams"
-  "package:core persist package/streams imaging"
+  "page:core persist package/streams imaging"
+  "canvas_qt:core persist package/streams imaging page"
+  "package:core persist package/streams imaging page"
+  "desktop:core persist package/streams imaging page package"
   "setup:core persist package/streams imaging package"
-  "data:core persist package/streams imaging package setup"
+  "data:core persist package/streams imaging page package setup"
 )
-all="core persist package/streams imaging package app setup data"
+all="core persist package/streams imaging page canvas_qt package desktop app setup data"
 
 for rule in "${rules[@]}"; do
   layer=${rule%%:*}
@@ -23,8 +26,8 @@ for rule in "${rules[@]}"; do
   files=$(find "$layer" -maxdepth 2 \( -name '*.h' -o -name '*.cpp' \) -not -path '*/tests/*' -not -path '*/bench/*' 2>/dev/null || true)
   [ "$layer" = package ] && files=$(echo "$files" | grep -v '^package/streams/' || true)
   for f in $files; do
-    # Qt in the lower layers: only the imaging canvas backend may use QtGui.
-    if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != imaging/canvas_qt* ]]; then
+    # Qt in the lower layers: only the canvas backend may use QtGui.
+    if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != canvas_qt/* ]]; then
       echo "$f: includes Qt, which this layer must not use"; status=1
     fi
     while IFS= read -r inc; do

@@ -8,12 +8,15 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/stream.h"
+#include "data/gen/control_icons.h"
 #include "data/gen/data_files.h"
 #include "data/gen/pictures.h"
 #include "imaging/calendar_colors.h"
 #include "imaging/image_classes.h"
 #include "imaging/image_items.h"
 #include "package/package_classes.h"
+#include "page/page_classes.h"
+#include "page/page_object.h"
 #include "package/streams/stream_items.h"
 #include "persist/form_text.h"
 #include "persist/persist_classes.h"
@@ -72,9 +75,10 @@ TXComponentForm Form(const std::string& module, TXComponent& component) {
 
 // A stream box of one text file of texts/.
 bool TextBox(const TXPackInputs& in, const std::string& module, const std::string& component,
-             const std::string& name, bool compressed, std::vector<TXComponentForm>& out) {
+             const std::string& name, bool compressed, std::vector<TXComponentForm>& out,
+             const std::string& folder = {}) {
   TXCarriedFile file{name, {}, "", 0, compressed};
-  const std::string path = in.textsFolder + "/" + name;
+  const std::string path = (folder.empty() ? in.textsFolder : folder) + "/" + name;
   if (!ReadSource(path, file.bytes)) return false;
   file.bytes = WithCrLf(file.bytes);
   file.timeStamp = FileTime(path);
@@ -124,7 +128,24 @@ bool LayoutModule(const TXPackInputs& in, double generated, std::vector<TXCompon
   Fill(advBox.Data(), adv);
   out.push_back(Form("LayoutModule", advBox));
 
-  return TextBox(in, "LayoutModule", "DefaultImageLicense", "image_license.txt", true, out);
+  if (!TextBox(in, "LayoutModule", "DefaultImageLicense", "image_license.txt", true, out)) return false;
+
+  // The default desktop layout: checked to be a readable page before it is carried.
+  std::vector<uint8_t> layout;
+  if (!ReadSource(in.layoutsFolder + "/default_layout.txt", layout)) return false;
+  TXPageObject page;
+  if (!LoadStoredPage(std::string_view(reinterpret_cast<const char*>(layout.data()), layout.size()), page))
+    return Fail(ecRead, 0, "default_layout.txt: " + errors::LastText());
+  if (!TextBox(in, "LayoutModule", "LayoutStream", "default_layout.txt", true, out, in.layoutsFolder)) return false;
+
+  TXImagesBox icons;
+  icons.SetName("WEImages");
+  for (std::string_view name : ControlIconNames()) {
+    std::vector<uint8_t> png;
+    if (!DrawControlIcon(name, png) || !AddPicture(icons, std::string(name), "TPngImage", png)) return false;
+  }
+  out.push_back(Form("LayoutModule", icons));
+  return true;
 }
 
 bool SetupModule(const TXPackInputs& in, double generated, std::vector<TXComponentForm>& out) {
@@ -175,6 +196,7 @@ bool MakeCarriedComponents(const TXPackInputs& inputs, std::vector<TXComponentFo
   RegisterPersistClasses(ClassRegistry());
   RegisterImageClasses(ClassRegistry());
   RegisterPackageClasses(ClassRegistry());
+  RegisterPageClasses(ClassRegistry());
   RegisterCalendarFileClasses(ClassRegistry());
   // Files made here carry the time of the generator that made them, so that an
   // unchanged generator makes unchanged files.

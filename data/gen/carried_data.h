@@ -11,6 +11,7 @@ namespace kelo::gen {
 
 struct TXPackInputs {
   std::string textsFolder;                      // the carried texts (data/texts)
+  std::string layoutsFolder;                    // the carried layout pages (data/layouts)
   std::string version;                          // the carried programs' version, "1.0.0.0"
   std::map<std::string, std::string> programs;  // "setup.exe" -> the (stripped) program file
 };

@@ -68,10 +68,10 @@ TXPaint RadialGradient(TXRgba inner, TXRgba outer, double cx, double cy, double 
   return [=](double x, double y) { return Mix(inner, outer, std::hypot(x - cx, y - cy) / radius); };
 }
 
-TXCanvas::TXCanvas(int width, int height)
+TXRaster::TXRaster(int width, int height)
     : m_width(width), m_height(height), m_pixels(static_cast<size_t>(width) * static_cast<size_t>(height)) {}
 
-void TXCanvas::Blend(int x, int y, const TXRgba& color, double coverage) {
+void TXRaster::Blend(int x, int y, const TXRgba& color, double coverage) {
   const double a = Clamp01(color.a * coverage);
   if (a <= 0) return;
   TXRgba& d = m_pixels[static_cast<size_t>(y) * static_cast<size_t>(m_width) + static_cast<size_t>(x)];
@@ -82,7 +82,7 @@ void TXCanvas::Blend(int x, int y, const TXRgba& color, double coverage) {
   d.a = a + d.a * (1 - a);
 }
 
-void TXCanvas::Fill(const std::function<bool(double, double)>& shape, const TXPaint& paint, double x0, double y0,
+void TXRaster::Fill(const std::function<bool(double, double)>& shape, const TXPaint& paint, double x0, double y0,
                     double x1, double y1) {
   constexpr int kSamples = 4;
   const int left = std::max(0, static_cast<int>(std::floor(x0)));
@@ -100,11 +100,11 @@ void TXCanvas::Fill(const std::function<bool(double, double)>& shape, const TXPa
   }
 }
 
-void TXCanvas::FillRect(double x0, double y0, double x1, double y1, const TXPaint& paint) {
+void TXRaster::FillRect(double x0, double y0, double x1, double y1, const TXPaint& paint) {
   Fill([&](double x, double y) { return x >= x0 && x < x1 && y >= y0 && y < y1; }, paint, x0, y0, x1, y1);
 }
 
-void TXCanvas::FillRoundRect(double x0, double y0, double x1, double y1, double radius, const TXPaint& paint) {
+void TXRaster::FillRoundRect(double x0, double y0, double x1, double y1, double radius, const TXPaint& paint) {
   auto inside = [&](double x, double y) {
     if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
     // Distance into the corner square decides near the corners.
@@ -115,7 +115,7 @@ void TXCanvas::FillRoundRect(double x0, double y0, double x1, double y1, double 
   Fill(inside, paint, x0, y0, x1, y1);
 }
 
-void TXCanvas::FillEllipse(double cx, double cy, double rx, double ry, const TXPaint& paint) {
+void TXRaster::FillEllipse(double cx, double cy, double rx, double ry, const TXPaint& paint) {
   auto inside = [&](double x, double y) {
     double u = (x - cx) / rx, v = (y - cy) / ry;
     return u * u + v * v <= 1.0;
@@ -123,11 +123,11 @@ void TXCanvas::FillEllipse(double cx, double cy, double rx, double ry, const TXP
   Fill(inside, paint, cx - rx, cy - ry, cx + rx, cy + ry);
 }
 
-int TXCanvas::TextWidth(std::string_view text, int scale) {
+int TXRaster::TextWidth(std::string_view text, int scale) {
   return text.empty() ? 0 : static_cast<int>(text.size()) * 6 * scale - scale;
 }
 
-void TXCanvas::DrawText(double x, double y, int scale, std::string_view text, const TXPaint& paint) {
+void TXRaster::DrawText(double x, double y, int scale, std::string_view text, const TXPaint& paint) {
   for (char c : text) {
     if (const Glyph* g = FindGlyph(c)) {
       int row = 0, col = 0;
@@ -145,7 +145,7 @@ void TXCanvas::DrawText(double x, double y, int scale, std::string_view text, co
   }
 }
 
-TXBitmap TXCanvas::ToBitmap() const {
+TXBitmap TXRaster::ToBitmap() const {
   TXBitmap bitmap(pf32bit);
   bitmap.SetSize(m_width, m_height);
   auto byte = [](double v) { return static_cast<uint8_t>(std::lround(Clamp01(v) * 255.0)); };

@@ -29,9 +29,9 @@ TXPaint VerticalGradient(TXRgba from, TXRgba to, double y0, double y1);
 // From `inner` at the centre to `outer` at the radius, clamped outside.
 TXPaint RadialGradient(TXRgba inner, TXRgba outer, double cx, double cy, double radius);
 
-class TXCanvas {
+class TXRaster {
  public:
-  TXCanvas(int width, int height);
+  TXRaster(int width, int height);
 
   int Width() const { return m_width; }
   int Height() const { return m_height; }

@@ -1,6 +1,6 @@
 // kelo_data_pack: packs the program's carried files at build time.
 //
-//   kelo_data_pack --out DIR --texts DIR --version V --program NAME=FILE ...
+//   kelo_data_pack --out DIR --texts DIR --layouts DIR --version V --program NAME=FILE ...
 //
 // Makes every carried component (carried_data.h) and writes, into DIR, one
 // "<module>.<component>.form" file per component (its form text) and
@@ -64,7 +64,7 @@ std::string TableSource(const std::vector<gen::TXComponentForm>& components, con
 }
 
 int Usage() {
-  std::cerr << "Usage: kelo_data_pack --out DIR --texts DIR --version V --program NAME=FILE ...\n";
+  std::cerr << "Usage: kelo_data_pack --out DIR --texts DIR --layouts DIR --version V --program NAME=FILE ...\n";
   return 2;
 }
 
@@ -81,6 +81,8 @@ int main(int argc, char** argv) {
       out = value;
     } else if (a == "--texts") {
       inputs.textsFolder = value;
+    } else if (a == "--layouts") {
+      inputs.layoutsFolder = value;
     } else if (a == "--version") {
       inputs.version = value;
     } else if (a == "--program") {
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  if (out.empty() || inputs.textsFolder.empty() || inputs.version.empty()) return Usage();
+  if (out.empty() || inputs.textsFolder.empty() || inputs.layoutsFolder.empty() || inputs.version.empty()) return Usage();
 
   std::vector<gen::TXComponentForm> components;
   if (!gen::MakeCarriedComponents(inputs, components)) {

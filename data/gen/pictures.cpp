@@ -23,7 +23,7 @@ TXRgba Darker(const TXRgba& c, double t) { return Mix(c, Rgb(0, 0, 0), t); }
 
 // A small wall calendar: a white sheet with a red top band, two rings and a
 // grid of days, one of them marked.
-void DrawCalendarIcon(TXCanvas& canvas, double x, double y, double w, double h) {
+void DrawCalendarIcon(TXRaster& canvas, double x, double y, double w, double h) {
   canvas.FillRoundRect(x + 1.5, y + 2.5, x + w + 1.5, y + h + 2.5, 4, Solid(Rgb(0, 0, 0, 0.25)));  // shadow
   canvas.FillRoundRect(x, y, x + w, y + h, 4, Solid(kWhite));
   canvas.FillRoundRect(x, y, x + w, y + h * 0.28, 4, Solid(kRed));
@@ -41,14 +41,14 @@ void DrawCalendarIcon(TXCanvas& canvas, double x, double y, double w, double h) 
   }
 }
 
-bool EncodePngPicture(const TXCanvas& canvas, std::vector<uint8_t>& png) {
+bool EncodePngPicture(const TXRaster& canvas, std::vector<uint8_t>& png) {
   return EncodePng(canvas.ToBitmap(), true, png);
 }
 
 }  // namespace
 
 bool DrawLamp(const TXRgba& color, std::vector<uint8_t>& png) {
-  TXCanvas canvas(kLampSize, kLampSize);
+  TXRaster canvas(kLampSize, kLampSize);
   const double c = kLampSize / 2.0, r = kLampSize / 2.0 - 3;
   canvas.FillEllipse(c, c + 1.5, r + 1, r + 1, Solid(Rgb(0, 0, 0, 0.22)));  // soft ground shadow
   canvas.FillEllipse(c, c, r, r, Solid(Darker(color, 0.45)));               // rim
@@ -61,7 +61,7 @@ bool DrawLamp(const TXRgba& color, std::vector<uint8_t>& png) {
 }
 
 bool DrawBanner(std::vector<uint8_t>& jpeg) {
-  TXCanvas canvas(kBannerWidth, kBannerHeight);
+  TXRaster canvas(kBannerWidth, kBannerHeight);
   canvas.FillRect(0, 0, kBannerWidth, kBannerHeight,
                   VerticalGradient(Lighter(kBlue, 0.12), kDeepBlue, 0, kBannerHeight));
   // Soft diagonal bands of light.
@@ -79,7 +79,7 @@ bool DrawBanner(std::vector<uint8_t>& jpeg) {
 }
 
 bool DrawAdvert(int which, std::vector<uint8_t>& png) {
-  TXCanvas canvas(kAdvertWidth, kAdvertHeight);
+  TXRaster canvas(kAdvertWidth, kAdvertHeight);
   const TXRgba top = which == 0 ? Lighter(kBlue, 0.2) : Rgb(214, 122, 32);
   const TXRgba bottom = which == 0 ? kDeepBlue : Rgb(150, 62, 14);
   canvas.FillRoundRect(0, 0, kAdvertWidth, kAdvertHeight, 9, Solid(Rgb(255, 255, 255, 0.85)));

@@ -43,6 +43,8 @@ TEST_F(CarriedFiles, EveryComponentLoadsIntoItsClass) {
       {"LayoutModule", "DefaultColors", "TXStreamBox"},
       {"LayoutModule", "DefaultAdv", "TXStreamBox"},
       {"LayoutModule", "DefaultImageLicense", "TXStreamBox"},
+      {"LayoutModule", "LayoutStream", "TXStreamBox"},
+      {"LayoutModule", "WEImages", "TXImagesBox"},
       {"SetupModule", "SetupBox", "TXStreamsBox"},
       {"SetupModule", "Images", "TXImagesBox"},
   };
