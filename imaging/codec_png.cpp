@@ -44,6 +44,11 @@ void ReadData(png_structp png, png_bytep out, size_t count) {
   r->pos += count;
 }
 
+// The limits for the chunks besides the pixels: text, colour profiles, palette
+// suggestions; no real picture comes near them.
+constexpr png_alloc_size_t kMaxChunkBytes = 8'000'000;
+constexpr png_uint_32 kMaxCachedChunks = 128;
+
 struct Info {
   png_uint_32 width;
   png_uint_32 height;
@@ -58,6 +63,10 @@ bool GuardedReadHeader(png_structp png, png_infop info, Info& out) {
   png_set_read_fn(png, png_get_error_ptr(png), ReadData);
   // Our own limit is checked by the caller; lift libpng's default million-pixel side.
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+  // What an ancillary chunk may take: a chunk claiming more (a 46-byte file with
+  // a 2 GB palette suggestion) is refused before anything is allocated for it.
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_chunk_cache_max(png, kMaxCachedChunks);
   png_read_info(png, info);
   int bitDepth, colorType, interlace;
   png_get_IHDR(png, info, &out.width, &out.height, &bitDepth, &colorType, &interlace, nullptr, nullptr);
