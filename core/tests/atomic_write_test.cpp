@@ -63,7 +63,7 @@ TEST_F(AtomicWrite, LinksPlantedUnderTheTemporaryNamesAreNeverWrittenThrough) {
 TEST_F(AtomicWrite, StaleTemporariesOfTheSameFileGoOnTheNextSave) {
   const std::string dead = std::to_string(EndedPid());
   const std::string alive = std::to_string(::getppid());
-  for (const std::string name : {"proj.prskelo.tmp" + dead + "_0", "proj.prskelo.tmp.tmp" + dead + "_3",
+  for (const std::string& name : {"proj.prskelo.tmp" + dead + "_0", "proj.prskelo.tmp.tmp" + dead + "_3",
                                  "proj.prskelo.tmp" + dead, "proj.prskelo.tmp" + alive + "_0",
                                  "other.prskelo.tmp" + dead + "_0", "proj.prskelo.tmp" + dead + "_x"})
     std::ofstream(Path(name)) << "left over";

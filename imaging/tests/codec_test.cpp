@@ -411,7 +411,8 @@ TEST(BadInput, EveryLoadFailsCleanly) {
   }
   png = Fixture("quad_rgb16.png");
   png.resize(33);  // the signature and the header chunk
-  for (uint8_t b : {0x7F, 0xFF, 0xFF, 0xF0, 's', 'P', 'L', 'T', 'p', 'a', 'l', 0, 8}) png.push_back(b);
+  const uint8_t splt[] = {0x7F, 0xFF, 0xFF, 0xF0, 's', 'P', 'L', 'T', 'p', 'a', 'l', 0, 8};
+  png.insert(png.end(), std::begin(splt), std::end(splt));
   add("PNG with a 2 GB palette suggestion", kPngClass, png, "too large");
 
   std::vector<uint8_t> bmp = Fixture("quad_24.bmp");
