@@ -1,6 +1,7 @@
 # The two commands of the README:
 #   make run   sets everything up, builds, and runs the program's main job
-#   make test  sets everything up, builds with warnings as errors, and runs every test
+#   make test  sets everything up, builds with warnings as errors, runs every test,
+#              then every fuzz target for 10 seconds (scripts/fuzz.sh)
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
@@ -20,6 +21,7 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	./scripts/fuzz.sh --seconds 10
 
 clean:
 	rm -rf $(BUILD)
