@@ -155,12 +155,13 @@ void Adverts() {
   for (uint32_t format : {1u, 2u, 3u, 4u}) {
     std::unique_ptr<TXPersistent> part = CreateAdPartData(format);
     if (!part) continue;
+    // The target takes the format from the first byte, the part data behind it.
     TXMemoryStream partOut;
-    partOut.Write("", 0);
-    const uint8_t formatByte = static_cast<uint8_t>(format);
-    partOut.Write(&formatByte, 1);
     SaveAdPartData(*part, format, partOut);
-    Put("advert", "part_" + std::to_string(format) + ".bin", partOut.TakeBytes());
+    std::vector<uint8_t> bytes{static_cast<uint8_t>(format)};
+    const std::vector<uint8_t> container = partOut.TakeBytes();
+    bytes.insert(bytes.end(), container.begin(), container.end());
+    Put("advert", "part_" + std::to_string(format) + ".bin", bytes);
   }
   // The same objects as object texts.
   Put("xml_object", "adverts.xml", XmlObjectText(adv));

@@ -71,7 +71,10 @@ for t in "${targets[@]}"; do
   [ -f "fuzz/dict/$t.dict" ] && dict=("-dict=fuzz/dict/$t.dict")
   log="$work/log.txt"
   set +e
-  "$build/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1 \
+  # No single allocation may exceed the largest picture's pixels (250 megapixels
+  # of 4 bytes) much: a small input that makes a reader take more is a finding.
+  "$build/fuzz_$t" -max_total_time="$seconds" -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10 \
+    -print_final_stats=1 \
     -artifact_prefix="$work/" "${dict[@]}" "$work/corpus" "fuzz/corpus/$t" >"$log" 2>&1
   rc=$?
   set -e

@@ -415,10 +415,16 @@ bool TXLocalMachine::CheckRealFolder(const std::string& path) const {
   const std::string* roots[] = {&m_folders.install,  &m_folders.ui,        &m_folders.appdata, &m_folders.desktop,
                                 &m_folders.programs, &m_folders.startup,   &m_folders.documents,
                                 &m_folders.pictures, &m_folders.music};
-  // The most specific folder the path lies below.
+  // The most specific folder the path lies below (a root itself lies below
+  // the next one out).
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
   const std::string* root = nullptr;
-  for (const std::string* r : roots)
-    if (!r->empty() && path.starts_with(FolderPath(*r)) && (!root || r->size() > root->size())) root = r;
+  for (const std::string* r : roots) {
+    if (r->empty()) continue;
+    const std::string f = FolderPath(*r);
+    if (p.size() > f.size() && p.starts_with(f) && (!root || f.size() > FolderPath(*root).size())) root = r;
+  }
   if (!root) return true;
   // The real location of a folder: its nearest existing ancestor with links
   // resolved, and the part that does not exist yet (which holds no link).

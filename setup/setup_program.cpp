@@ -512,10 +512,10 @@ std::string SetupStateFile(const std::string& installFolder, const std::string& 
   for (unsigned char c : real) hash = (hash ^ c) * 0x100000001b3ull;
   char name[24];
   std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
-  const char* state = std::getenv("XDG_STATE_HOME");
-  const char* home = std::getenv("HOME");
-  std::string folder = state && *state ? FolderPath(state) : FolderPath(std::string(home ? home : "/tmp") + "/.local/state");
-  return folder + "norvane/setup/" + name + extension;
+  // Beside the registry file: the machine's own state, which an installation
+  // neither creates nor removes.
+  return FolderPath(std::filesystem::path(TXRegistryFile::DefaultPath()).parent_path().string()) + "setup/" + name +
+         extension;
 }
 
 void RequestSetupStop() { g_stopRequested = 1; }

@@ -71,8 +71,8 @@ class TXTerminalConsole : public TXSetupConsole {
 };
 
 // The setup program's own file for an installation folder, named after the
-// folder's real path: "<state>norvane/setup/<hash><extension>" (".lock",
-// ".journal"), <state> being $XDG_STATE_HOME or ~/.local/state/.
+// folder's real path: "setup/<hash><extension>" (".lock", ".journal") in the
+// folder of the registry file (~/.config/norvane/).
 std::string SetupStateFile(const std::string& installFolder, const std::string& extension);
 // How long a second setup program waits for the lock of a folder.
 inline constexpr int kSetupLockWaitMs = 5000;

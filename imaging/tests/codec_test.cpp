@@ -413,7 +413,8 @@ TEST(BadInput, EveryLoadFailsCleanly) {
   png.resize(33);  // the signature and the header chunk
   const uint8_t splt[] = {0x7F, 0xFF, 0xFF, 0xF0, 's', 'P', 'L', 'T', 'p', 'a', 'l', 0, 8};
   png.insert(png.end(), std::begin(splt), std::end(splt));
-  add("PNG with a 2 GB palette suggestion", kPngClass, png, "too large");
+  // Skipped unread (the fuzz corpus keeps it: before, it took 2 GB).
+  add("PNG with a 2 GB palette suggestion", kPngClass, png, "ends early");
 
   std::vector<uint8_t> bmp = Fixture("quad_24.bmp");
   PutLE32(bmp, 18, 100000);

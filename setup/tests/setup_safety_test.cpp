@@ -62,7 +62,7 @@ TEST_F(SetupSafety, ARollBackRemovesTheRegistryFileItCreatedWithItsLockAndFolder
   {
     TXLocalMachine machine(folders, console, true);
     ASSERT_TRUE(machine.RegWriteValue(kHKeyCurrentUser, "Software\\Norvane\\Kelo", "LgID", TXRegValue::DWord(9)));
-    ASSERT_TRUE(machine.WriteFile(folders.install + "kelo.exe", Bytes("program"), {}));
+    ASSERT_TRUE(machine.WriteFile(folders.install + "kelo.exe", Bytes("program"), {})) << errors::LastText();
     ASSERT_TRUE(fs::exists(registry));
     EXPECT_TRUE(machine.Rollback());
   }
@@ -82,7 +82,7 @@ TEST_F(SetupSafety, TheNextRunFinishesTheRollBackOfARunThatWasKilled) {
   WriteText(fs::path(folders.install) / "a.txt", "a");
   const std::string registry = TXRegistryFile().Path();
   const auto tree = test::SnapshotTree(home.Path());
-  // The journal lives outside the home, as the setup program's lock folder does.
+  // The journal lives outside the folders the run changes.
   const std::string journal =
       (fs::temp_directory_path() / ("kelo_setup_journal_" + std::to_string(::getpid()))).string();
 
