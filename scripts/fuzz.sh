@@ -11,7 +11,8 @@
 #                log (default build-fuzz/runs)
 #   TARGET       the targets to run (default all of them)
 #
-# Prints "target NAME ok (E executions)" for each target, or what went wrong
+# Each run has -rss_limit_mb=2048 -malloc_limit_mb=1024 -timeout=10. Prints
+# "target NAME ok (E executions)" for each target, or what went wrong
 # with its reproducer file, and exits 1 on any crash, leak, timeout or
 # out-of-memory. A reproducer is also copied into the target's corpus
 # (fuzz/corpus/TARGET/), where it stays as a regression input. The build
@@ -85,7 +86,7 @@ for t in "${targets[@]}"; do
   fi
   status=1
   reproducer=$(find "$work" -maxdepth 1 -type f \( -name 'crash-*' -o -name 'leak-*' -o -name 'timeout-*' \
-    -o -name 'oom-*' -o -name 'slow-unit-*' \) | head -n 1)
+    -o -name 'oom-*' -o -name 'slow-unit-*' \) | head -n 1 || true)
   what=$(grep -m1 -oE 'ERROR: (AddressSanitizer|LeakSanitizer|UndefinedBehaviorSanitizer|libFuzzer): [^ ]+( [^ ]+)?|runtime error: .*' "$log" || true)
   if [ -n "$reproducer" ]; then
     kept="fuzz/corpus/$t/regression-$(basename "$reproducer")"

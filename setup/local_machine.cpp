@@ -332,11 +332,13 @@ bool TXLocalMachine::Rollback() {
 }
 
 void TXLocalMachine::Commit() {
+  // The journal goes first: from here on the run stands, also when the
+  // program is killed before the kept files are gone.
+  CloseJournalFile(true);
   for (const Entry& e : m_journal)
     if (!e.kept.empty()) ::unlink(e.kept.c_str());
   m_journal.clear();
   m_registryKept = false;
-  CloseJournalFile(true);
 }
 
 bool TXLocalMachine::Intend(const Entry& entry) {
