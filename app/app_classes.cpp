@@ -1,20 +1,12 @@
 #include "app/app_classes.h"
 
 #include "app/settings.h"
-#include "imaging/calendar_colors.h"
-#include "imaging/image_classes.h"
 #include "package/package_classes.h"
-#include "package/streams/stream_classes.h"
-#include "persist/persist_classes.h"
 
 namespace kelo {
 
 void RegisterAllClasses(TXClassRegistry& registry) {
-  RegisterPersistClasses(registry);
-  RegisterStreamClasses(registry);
-  RegisterImageClasses(registry);
-  RegisterCalendarColorClasses(registry);
-  RegisterPackageClasses(registry);
+  RegisterPackageClassesWithLowerLayers(registry);
   RegisterSettingsClasses(registry);
 }
 

@@ -1,24 +1,18 @@
 #include "fuzz/fuzz_support.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "core/clock.h"
-#include "imaging/calendar_colors.h"
-#include "imaging/image_classes.h"
 #include "package/package_classes.h"
-#include "package/streams/stream_classes.h"
-#include "persist/container_format.h"
-#include "persist/persist_classes.h"
+#include "persist/tests/container_fixture.h"
 #include "persist/reflection.h"
 
 namespace kelo::fuzz {
 
 void RegisterAllClasses() {
   static const bool registered = [] {
-    TXClassRegistry& r = ClassRegistry();
-    RegisterPersistClasses(r);
-    RegisterStreamClasses(r);
-    RegisterImageClasses(r);
-    RegisterCalendarColorClasses(r);
-    RegisterPackageClasses(r);
+    RegisterPackageClassesWithLowerLayers(ClassRegistry());
     SetClock([] { return 45000.5; });
     return true;
   }();
@@ -26,24 +20,13 @@ void RegisterAllClasses() {
 }
 
 void ResealContainerRecords(uint8_t* data, size_t size) {
-  using namespace container;
-  for (size_t pos = 0; pos + 4 <= size; ++pos) {
-    uint8_t* r = data + pos;
-    size_t recordSize = 0;
-    switch (GetU32(r)) {
-      case kMagicFile: recordSize = header::kSize; break;
-      case kMagicLink: recordSize = link::kSize; break;
-      case kMagicGroup: recordSize = group::kSize; break;
-      case kMagicTable: {
-        recordSize = table::kSize;
-        const size_t entries = size_t{GetU16(r + table::kCount)} * entry::kRecordSize;
-        if (pos + recordSize + entries <= size) PutU32(r + table::kEntryCrc, Crc32({r + recordSize, entries}));
-        break;
-      }
-      default: continue;
-    }
-    if (pos + recordSize <= size) SealRecord({r, recordSize}, GetU32(r));
-  }
+  // Every place that begins with a record magic; FixCrc leaves other bytes
+  // alone. It reads a table's entry count before it checks the room, so a
+  // place needs the room of a table record (every record but the last link
+  // is followed by one).
+  std::vector<uint8_t> bytes(data, data + size);
+  for (size_t pos = 0; pos + container::table::kSize <= size; ++pos) testing::FixCrc(bytes, pos);
+  std::copy(bytes.begin(), bytes.end(), data);
 }
 
 }  // namespace kelo::fuzz

@@ -87,19 +87,7 @@ void Pictures() {
 
 void Containers() {
   Put("container", "sample.bin", testing::SampleContainer(0));
-  TXMemoryStream s;
-  TXQStream c;
-  c.OpenStream(ofCreate | ofWritable, s);
-  c.AddGroup("Items");
-  for (int i = 0; i < 4; ++i) {
-    c.BeginItemTable("Items", 4, 3);
-    c.WriteStringItem(-1, "item " + std::to_string(i));
-    c.WriteItem(-4, testing::Bytes(std::string(static_cast<size_t>(20 + i * 7), char('a' + i))));
-    c.WriteItem(i, testing::NoiseBytes(static_cast<size_t>(i * 3), static_cast<uint32_t>(i)));
-    c.EndItemTable();
-  }
-  c.Close();
-  Put("container", "tables.bin", s.TakeBytes());
+  Put("container", "tables.bin", testing::ManyTablesContainer());
 }
 
 void Album() {
