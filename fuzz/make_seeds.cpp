@@ -93,14 +93,8 @@ void Containers() {
 void Album() {
   testing::RegisterAlbumClasses(ClassRegistry());
   for (bool formText : {false, true}) {
-    testing::TXAlbum album;
-    album.m_title = "Summer";
-    album.Add("beach", 5, "beach picture bytes", "beach thumbnail");
-    album.Add("hills", 3, "hills picture bytes", "");
     TXScopedObjectTextHooks hooks(formText ? FormObjectTextHooks() : XmlObjectTextHooks());
-    TXMemoryStream out;
-    TXFiler::SaveObjectToStream(out, FilerClass<testing::TXAlbumFiler>(), album);
-    Put("stream_filer", formText ? "album_form.bin" : "album_xml.bin", out.TakeBytes());
+    Put("stream_filer", formText ? "album_form.bin" : "album_xml.bin", testing::SampleAlbumFile());
   }
 }
 

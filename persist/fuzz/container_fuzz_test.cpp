@@ -211,14 +211,9 @@ TEST(ContainerFuzz, TheFilerSurvivesDamagedEntries) {
   testing::RegisterAlbumClasses(ClassRegistry());
   std::vector<std::vector<uint8_t>> seeds;
   for (bool formText : {false, true}) {
-    testing::TXAlbum album;
-    album.m_title = "Summer";
-    album.Add("beach", 5, "beach picture bytes", "beach thumbnail");
-    album.Add("hills", 3, "hills picture bytes", "");
     TXScopedObjectTextHooks hooks(formText ? FormObjectTextHooks() : XmlObjectTextHooks());
-    TXMemoryStream out;
-    ASSERT_TRUE(TXFiler::SaveObjectToStream(out, FilerClass<testing::TXAlbumFiler>(), album));
-    seeds.push_back(out.TakeBytes());
+    seeds.push_back(testing::SampleAlbumFile());
+    ASSERT_FALSE(seeds.back().empty());
   }
   const std::set<int32_t> codes{ecNone, ecChecksum, ecDescriptor, ecRead, ecNoEndRecord};
   Mutator mutator(77);
