@@ -379,15 +379,15 @@ bool TXLocalMachine::FinishInterruptedRun(const std::string& journalPath, TXSetu
       console.Warn("Could not undo the change of \"" + it->path + "\": " + std::strerror(errno));
     }
   }
-  // Kept files that were not needed any more.
-  for (const Entry& e : entries)
-    if (!e.kept.empty() && e.kind != Entry::FileRemoved && PathExists(e.kept) && e.kind != Entry::RegistryFile)
-      ::unlink(e.kept.c_str());
+  // What could not be undone keeps its journal and its kept files, for the next run.
+  if (!ok) {
+    console.Warn("An earlier run of the setup program was interrupted; not all it changed could be undone.");
+    return false;
+  }
   ::unlink(journalPath.c_str());
   if (!entries.empty())
-    console.Warn(ok ? "An earlier run of the setup program was interrupted; what it changed has been undone."
-                    : "An earlier run of the setup program was interrupted; not all it changed could be undone.");
-  return ok;
+    console.Warn("An earlier run of the setup program was interrupted; what it changed has been undone.");
+  return true;
 }
 
 bool TXLocalMachine::BeforeRegistryChange() {

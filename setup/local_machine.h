@@ -91,7 +91,8 @@ class TXLocalMachine : public TXInstallMachine {
   void SetJournalFile(std::string path) { m_journalPath = std::move(path); }
   // Undoes the changes listed by the journal file of a run that did not end,
   // newest first, and removes the file. True when there was nothing to undo or
-  // everything was undone; the console hears what could not be undone.
+  // everything was undone; otherwise the console hears what could not be
+  // undone, and the journal and the kept files stay for another try.
   static bool FinishInterruptedRun(const std::string& journalPath, TXSetupConsole& console);
   // Undo counterparts for what the run created (see THE JOURNAL).
   std::vector<std::unique_ptr<TXUICustomItem>> CreatedUndoItems() const;

@@ -249,8 +249,11 @@ class TXFolderLock {
 // Takes the folder's lock, then finishes an interrupted run on it.
 bool BeginRun(const std::string& folder, TXFolderLock& lock, TXSetupConsole& console) {
   if (!lock.Acquire(folder, console)) return false;
-  TXLocalMachine::FinishInterruptedRun(SetupStateFile(folder, ".journal"), console);
-  return true;
+  const std::string journal = SetupStateFile(folder, ".journal");
+  if (TXLocalMachine::FinishInterruptedRun(journal, console)) return true;
+  console.Warn("Error: nothing more is changed in " + folder + " until the changes listed in " + journal +
+               " can be undone.");
+  return false;
 }
 
 // --- installing
