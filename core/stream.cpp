@@ -268,7 +268,9 @@ bool CreateTemporaryBeside(const std::string& path, TXFileStream& file, std::str
     if (errors::LastDetail() != EEXIST && errors::LastDetail() != ELOOP) break;
   }
   tempPath.clear();
-  return Fail(ecWrite, errors::LastDetail(), "cannot create a temporary file beside \"" + path + "\"");
+  // The reason names the file being saved, not the temporary.
+  const int error = errors::LastDetail();
+  return Fail(ecSystem, error, "cannot write \"" + path + "\": " + std::strerror(error));
 }
 
 bool WriteFileAtomic(const std::string& path, const std::function<bool(TXStream&)>& write) {
