@@ -1,6 +1,7 @@
 # The two commands of the README:
 #   make run   sets everything up, builds, and runs the program's main job
-#   make test  sets everything up, builds with warnings as errors, and runs every test
+#   make test  sets everything up, builds with warnings as errors, runs every test,
+#              then every fuzz target for 10 seconds (scripts/fuzz.sh)
 # and for installing:
 #   make package                 builds the Debian package kelopub_VERSION_ARCH.deb in the build folder
 #   make install PREFIX=/usr/local  installs the program, menu entry, icons, file types and man page
@@ -25,6 +26,7 @@ run: build
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	./scripts/fuzz.sh --seconds 10
 
 package: build
 	cd $(BUILD) && cpack -G DEB

@@ -1,10 +1,13 @@
 #include "core/stream.h"
 
 #include <fcntl.h>
+#include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -116,6 +119,7 @@ bool TXFileStream::Open(const std::string& path, FileMode mode) {
     case FileMode::Read: flags |= O_RDONLY; break;
     case FileMode::ReadWrite: flags |= O_RDWR; break;
     case FileMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case FileMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
   }
   m_fd = ::open(path.c_str(), flags, 0644);
   if (m_fd < 0) return systemFailure("cannot open", path);
@@ -192,10 +196,87 @@ bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
   return WriteFileAtomic(path, [bytes](TXStream& out) { return out.WriteBytes(bytes); });
 }
 
+namespace {
+
+std::atomic<unsigned> g_temporaryCounter{0};
+
+// "<folder>/" and the name of `path`.
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {path.substr(0, slash + 1), path.substr(slash + 1)};
+}
+
+// The name a temporary for `name` starts with, before the pid.
+std::string TemporaryStem(const std::string& name) {
+  const std::string suffix = ".tmp";
+  bool hasSuffix = name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return hasSuffix ? name : name + suffix;
+}
+
+// The pid in "<digits>[_<digits>]", or 0 when `rest` is not of that form.
+pid_t TemporaryPid(std::string_view rest) {
+  size_t i = 0;
+  int64_t pid = 0;
+  while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && pid < (int64_t{1} << 31))
+    pid = pid * 10 + (rest[i++] - '0');
+  if (i == 0 || pid <= 0 || pid >= (int64_t{1} << 31)) return 0;
+  if (i < rest.size()) {
+    if (rest[i++] != '_' || i == rest.size()) return 0;
+    for (; i < rest.size(); ++i)
+      if (rest[i] < '0' || rest[i] > '9') return 0;
+  }
+  return static_cast<pid_t>(pid);
+}
+
+}  // namespace
+
+int RemoveStaleTemporaries(const std::string& path) {
+  auto [folder, name] = SplitPath(path);
+  // The stems of this naming and of the doubled ".tmp.tmp" that older saves left.
+  const std::string stems[] = {TemporaryStem(name), name + ".tmp"};
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return 0;
+  int removed = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string_view entryName(entry->d_name);
+    for (const std::string& stem : stems) {
+      if (entryName.size() <= stem.size() || entryName.substr(0, stem.size()) != stem) continue;
+      pid_t pid = TemporaryPid(entryName.substr(stem.size()));
+      // A process that still runs may be writing it.
+      if (pid == 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+      // Only plain files of this user: never a link or anything someone else owns.
+      struct stat st {};
+      if (::fstatat(::dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+          st.st_uid != ::getuid())
+        continue;
+      if (::unlinkat(::dirfd(dir), entry->d_name, 0) == 0) ++removed;
+      break;
+    }
+  }
+  ::closedir(dir);
+  return removed;
+}
+
+bool CreateTemporaryBeside(const std::string& path, TXFileStream& file, std::string& tempPath) {
+  RemoveStaleTemporaries(path);
+  const std::string stem = TemporaryStem(path) + std::to_string(::getpid()) + "_";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempPath = stem + std::to_string(g_temporaryCounter++);
+    if (file.Open(tempPath, FileMode::CreateNew)) return true;
+    // Taken (by a file or a planted link): the next number.
+    if (errors::LastDetail() != EEXIST && errors::LastDetail() != ELOOP) break;
+  }
+  tempPath.clear();
+  // The reason names the file being saved, not the temporary.
+  const int error = errors::LastDetail();
+  return Fail(ecSystem, error, "cannot write \"" + path + "\": " + std::strerror(error));
+}
+
 bool WriteFileAtomic(const std::string& path, const std::function<bool(TXStream&)>& write) {
-  std::string tmp = path + ".tmp" + std::to_string(::getpid());
+  std::string tmp;
   TXFileStream f;
-  if (!f.Open(tmp, FileMode::Create)) return false;
+  if (!CreateTemporaryBeside(path, f, tmp)) return false;
   bool ok = write(f) && f.Sync();
   f.Close();
   if (!ok) {

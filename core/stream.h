@@ -88,6 +88,7 @@ enum class FileMode {
   Read,       // existing file, read only
   ReadWrite,  // existing file, read and write
   Create,     // create or truncate, read and write
+  CreateNew,  // a new file only (never an existing one, never through a link), read and write
 };
 
 // A stream over a file. Open() records ecFileNotFound (31) or ecSystem (4) with
@@ -119,9 +120,19 @@ class TXFileStream : public TXStream {
 
 // Whole-file helpers. ReadFile refuses files larger than maxSize (ecRead).
 bool ReadFile(const std::string& path, std::vector<uint8_t>& out, int64_t maxSize = int64_t{1} << 32);
+// A new temporary file beside `path` that a save writes whole before renaming
+// it over `path`: "<path>.tmp<pid>_<n>" (a `path` that already ends in ".tmp"
+// gets no second ".tmp"). It is created exclusively and never through a link, so
+// nothing planted under a guessed name is written to. Temporaries of the same
+// naming left by a process that no longer runs (a save killed half way) are
+// removed first.
+bool CreateTemporaryBeside(const std::string& path, TXFileStream& file, std::string& tempPath);
+// Removes the temporaries of CreateTemporaryBeside's naming for `path` whose
+// process no longer runs; the number removed.
+int RemoveStaleTemporaries(const std::string& path);
 // Replaces the file atomically: the bytes go to a temporary file in the same
-// folder, which is synced and renamed over the target. The target is never left
-// half-written.
+// folder (CreateTemporaryBeside), which is synced and renamed over the target.
+// The target is never left half-written.
 bool WriteFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
 // The same for content written piece by piece: `write` fills the temporary
 // file; when it returns false the target stays as it was.

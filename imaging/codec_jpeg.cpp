@@ -27,6 +27,7 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool endOfImageTooSoon;  // the end marker came before the last scan line
 };
 
 [[noreturn]] void ErrorExit(j_common_ptr cinfo) {
@@ -38,11 +39,25 @@ struct ErrorManager {
 // Warnings (and trace output) are counted by the library but never printed.
 void OutputMessage(j_common_ptr) {}
 
+// The decoder's warnings: the one that says the entropy data met the end
+// marker before the picture was whole marks the data as cut short (the library
+// fills the missing lines with grey and carries on).
+void EmitMessage(j_common_ptr cinfo, int level) {
+  if (level == -1 && cinfo->is_decompressor && cinfo->err->msg_code == JWRN_HIT_MARKER &&
+      reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker == JPEG_EOI) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->endOfImageTooSoon = true;
+  }
+  if (level < 0) ++cinfo->err->num_warnings;
+}
+
 void InitErrors(ErrorManager& err) {
   jpeg_std_error(&err.pub);
   err.pub.error_exit = ErrorExit;
   err.pub.output_message = OutputMessage;
+  err.pub.emit_message = EmitMessage;
   err.message[0] = '\0';
+  err.endOfImageTooSoon = false;
 }
 
 // The source: the whole file in memory. Running out of data inserts an end
@@ -231,6 +246,19 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, TXBitmap& out) {
                     std::to_string(d.cinfo.num_components) + " components)");
   }
   if (!CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height, "JPEG picture")) return false;
+  // Huffman coding spends at least one bit on every 8 x 8 block of every
+  // component, so a file this small cannot hold the blocks its header claims:
+  // refuse before taking the pixel memory.
+  if (!d.cinfo.arith_code) {
+    uint64_t blocks = 0;
+    for (int c = 0; c < d.cinfo.num_components; ++c)
+      blocks += uint64_t{d.cinfo.comp_info[c].width_in_blocks} * d.cinfo.comp_info[c].height_in_blocks;
+    if (blocks / 8 > bytes.size()) {
+      return Fail(ecRead, 0, "cannot decode the JPEG picture: the data is too short for " +
+                                 std::to_string(d.cinfo.image_width) + " x " + std::to_string(d.cinfo.image_height) +
+                                 " pixels");
+    }
+  }
   TXBitmap pixels(pf32bit);
   std::vector<uint8_t> cmykRow;
   if (!pixels.SetSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height))) return false;
@@ -240,8 +268,9 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, TXBitmap& out) {
     return Fail(ecRead, 0, "not enough memory to decode the JPEG picture");
   }
   if (!GuardedReadPixels(d, pixels, cmykRow.data())) return FailDecode(d, "bad data");
-  // An end marker we had to invent before the last line means the file is cut short.
-  if (d.src.endedEarly) return Fail(ecRead, 0, "cannot decode the JPEG picture: the data ends early");
+  // An end marker before the last line (one we had to invent, or the file's
+  // own) means the file is cut short.
+  if (d.src.endedEarly || d.err.endOfImageTooSoon) return Fail(ecRead, 0, "cannot decode the JPEG picture: the data ends early");
   out = std::move(pixels);
   return true;
 }

@@ -44,6 +44,17 @@ void ReadData(png_structp png, png_bytep out, size_t count) {
   r->pos += count;
 }
 
+// The limits for the chunks besides the pixels: text, colour profiles, palette
+// suggestions; no real picture comes near them.
+constexpr png_alloc_size_t kMaxChunkBytes = 8'000'000;
+constexpr png_uint_32 kMaxCachedChunks = 128;
+// The ancillary chunks that do not change the pixels we decode (no gamma or
+// colour management is applied): everything but the transparency chunk.
+constexpr png_byte kSkippedChunks[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0"
+                                      "sBIT\0sCAL\0sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+constexpr int kSkippedChunkCount = 17;
+static_assert(sizeof kSkippedChunks == kSkippedChunkCount * 5);
+
 struct Info {
   png_uint_32 width;
   png_uint_32 height;
@@ -58,6 +69,13 @@ bool GuardedReadHeader(png_structp png, png_infop info, Info& out) {
   png_set_read_fn(png, png_get_error_ptr(png), ReadData);
   // Our own limit is checked by the caller; lift libpng's default million-pixel side.
   png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+  // What an ancillary chunk may take. libpng only warns about a chunk beyond
+  // the limit and still allocates what it claims (2 GB for a 46-byte file with
+  // a palette suggestion), so the ancillary chunks the pixels do not need are
+  // skipped unread as well.
+  png_set_chunk_malloc_max(png, kMaxChunkBytes);
+  png_set_chunk_cache_max(png, kMaxCachedChunks);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks, kSkippedChunkCount);
   png_read_info(png, info);
   int bitDepth, colorType, interlace;
   png_get_IHDR(png, info, &out.width, &out.height, &bitDepth, &colorType, &interlace, nullptr, nullptr);

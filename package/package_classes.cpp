@@ -1,11 +1,23 @@
 #include "package/package_classes.h"
 
+#include "imaging/calendar_colors.h"
+#include "imaging/image_classes.h"
 #include "package/adv_data.h"
 #include "package/adv_part_data.h"
 #include "package/foto_pack.h"
 #include "package/install_script.h"
+#include "package/streams/stream_classes.h"
+#include "persist/persist_classes.h"
 
 namespace kelo {
+
+void RegisterPackageClassesWithLowerLayers(TXClassRegistry& registry) {
+  RegisterPersistClasses(registry);
+  RegisterStreamClasses(registry);
+  RegisterImageClasses(registry);
+  RegisterCalendarColorClasses(registry);
+  RegisterPackageClasses(registry);
+}
 
 void RegisterPackageClasses(TXClassRegistry& registry) {
   // Advertisement data

@@ -9,5 +9,8 @@
 namespace kelo {
 
 void RegisterPackageClasses(TXClassRegistry& registry);
+// The classes of package/ and of every layer below it (persistence, streams,
+// pictures, calendar colours): all that package content may name.
+void RegisterPackageClassesWithLowerLayers(TXClassRegistry& registry);
 
 }  // namespace kelo

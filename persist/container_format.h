@@ -117,9 +117,12 @@ inline constexpr size_t kRecordSize = 16;
 static_assert(kSize + 8 == kRecordSize);
 }  // namespace entry
 
-// Inflated items and group data larger than this are refused as damaged: far above
-// any file the program stores, far below what would exhaust memory.
+// Inflated items larger than this are refused as damaged: far above any file the
+// program stores, far below what would exhaust memory.
 inline constexpr uint64_t kMaxInflatedSize = uint64_t{1} << 30;
+// Group data is a group's small description (an object text at most); more than
+// this inflated is damage. It is inflated only when it is asked for.
+inline constexpr uint64_t kMaxGroupDataSize = uint64_t{16} << 20;
 
 // --- little-endian helpers ---
 

@@ -294,6 +294,14 @@ bool TXRStream::ReadItem(std::string_view groupName, size_t table, size_t entry,
   return DoReadItem(*found, entry, target);
 }
 
+bool TXRStream::ReadGroupData(std::string_view groupName, TXStream& target) {
+  const TXRGroupObject* group = CanRead() ? m_groups.Find(groupName) : nullptr;
+  if (!group) return Fail(ecRead, 0, "there is no group \"" + std::string(groupName) + "\" to read data from");
+  const TXBlockInfo block{m_base + group->position + static_cast<int64_t>(container::group::kSize), group->dataSize,
+                          group->dataCrc};
+  return ReadBlock(*m_stream, block, true, target, container::kMaxGroupDataSize);
+}
+
 bool TXRStream::ReadStringItem(std::string_view groupName, size_t table, size_t entry, std::string& text) {
   return ReadStringItem(groupName, table, entry, 0, text);
 }
@@ -463,9 +471,6 @@ bool TXQStream::ReadGroupRecord(int64_t pos, int64_t next) {
   g.name = GetShortString(record + group::kName);
   g.deleted = record[group::kDeleted] != 0;
   g.dataSize = dataSize;
-  g.data.Clear();
-  const TXBlockInfo block{m_base + pos + static_cast<int64_t>(group::kSize), dataSize, g.dataCrc};
-  if (!ReadBlock(*m_stream, block, true, g.data, m_inflateLimit)) return false;
   if (fresh) m_groups.Add(std::move(fresh));
   return true;
 }
@@ -536,8 +541,6 @@ bool TXQStream::DoAddGroup(std::string_view name, TXStream* data) {
   if (data && data->Size() > 0) {
     if (!m_stream->SetPosition(m_base + dataPos)) return failAt(ecWrite, dataPos, "cannot position the group data");
     if (!WriteBlock(*m_stream, *data, 0, -1, true, ZlibLevel(zcDefault), block)) return false;
-    if (!data->SetPosition(0) || g->data.CopyFrom(*data) != data->Size())
-      return failAt(ecWrite, dataPos, "cannot keep the group data");
   }
   g->dataCrc = block.crc;
   g->dataSize = block.storedSize;

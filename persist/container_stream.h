@@ -93,9 +93,8 @@ struct TXRGroupObject {
   uint32_t dataCrc = 0;
   uint32_t id = 0;
   std::string name;       // UTF-8, at most 50 characters
-  uint64_t dataSize = 0;  // bytes stored for the group data block
+  uint64_t dataSize = 0;  // bytes stored for the group data block (read by ReadGroupData)
   bool deleted = false;
-  TXMemoryStream data;  // the group data, inflated
   TXRHeaderList tables;
 
   bool IsPlaceholder() const { return position == 0; }
@@ -182,7 +181,7 @@ class TXRStream {
   // The level of items with negative ids from now on (initially zcDefault).
   void SetCompressionLevel(TXZCompressionLevel level) { m_level = level; }
   TXZCompressionLevel CompressionLevel() const { return m_level; }
-  // Inflated items and group data beyond this many bytes are refused (44).
+  // Inflated items beyond this many bytes are refused (44).
   void SetInflateLimit(uint64_t limit) { m_inflateLimit = limit; }
   // When set, a container whose record walk fails part way still opens for
   // reading with the records before the fault (IsDamaged() tells, and the fault
@@ -221,6 +220,11 @@ class TXRStream {
   // with `expectedId`, when the entry's |id| is not expectedId.
   bool ReadItem(std::string_view groupName, size_t table, size_t entry, TXStream& target);
   bool ReadItem(std::string_view groupName, size_t table, size_t entry, int32_t expectedId, TXStream& target);
+  // Reads the named group's data block into `target` (at its position),
+  // inflated, and checks its CRC (41); the group data is not read before it is
+  // asked for. More than kMaxGroupDataSize inflated is refused (44), as is a
+  // group that does not exist.
+  bool ReadGroupData(std::string_view groupName, TXStream& target);
   // A string item, decoded from Windows-1252; an expectedId of 0 takes any id.
   bool ReadStringItem(std::string_view groupName, size_t table, size_t entry, std::string& text);
   bool ReadStringItem(std::string_view groupName, size_t table, size_t entry, int32_t expectedId, std::string& text);

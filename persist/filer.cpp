@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -233,29 +232,11 @@ bool TXFiler::LoadFromFile(const std::string& path, TXProgress* progress, bool r
   });
 }
 
-namespace {
-
-std::atomic<unsigned> g_tempCounter{0};
-
-// A file beside `path` that no one else uses.
-bool CreateTempBeside(const std::string& path, std::string& tempPath, TXFileStream& file) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    tempPath = path + ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(g_tempCounter++);
-    struct stat st;
-    if (::stat(tempPath.c_str(), &st) == 0) continue;
-    if (!file.Open(tempPath, FileMode::Create)) return Fail(ecSystem, errors::LastDetail(), errors::LastText());
-    return true;
-  }
-  return Fail(ecSystem, EEXIST, "cannot create a temporary file beside \"" + path + "\"");
-}
-
-}  // namespace
-
 bool TXFiler::SaveToFile(const std::string& path, TXProgress* progress, bool raise) {
   return Run(ecWrite, progress, raise, [&] {
     std::string tempPath;
     TXFileStream file;
-    if (!CreateTempBeside(path, tempPath, file)) return false;
+    if (!CreateTemporaryBeside(path, file, tempPath)) return false;
     bool ok = SaveToStream(file, progress, false);
     if (ok && !file.Sync()) ok = Fail(ecWrite, errno, "cannot write \"" + path + "\"");
     file.Close();

@@ -1,6 +1,8 @@
 #include "setup/local_machine.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 #include "core/clock.h"
@@ -107,7 +110,8 @@ struct TXLocalMachine::Entry {
     ValueSet,        // old: the value it replaced
     ValueDeleted,    // old: the deleted value
     GroupCreated,    // folderID, name: a group made by this run (its folder is journaled too)
-    ShortcutCreated  // folderID, name; created: no launcher of that name was there
+    ShortcutCreated,  // folderID, name; created: no launcher of that name was there
+    RegistryFile      // path: the registry file; kept: it as it was (empty: none); folders: made for it
   };
   struct KeyValues {
     std::string key;
@@ -125,7 +129,123 @@ struct TXLocalMachine::Entry {
   int32_t folderID = 0;
   std::string name{};
   bool created = false;
+  std::vector<std::string> folders{};
 };
+
+namespace {
+
+// --- the journal on disk: one line an entry, fields separated by tabs
+
+using Entry = TXLocalMachine::Entry;
+
+std::string Escape(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
+std::string Unescape(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      out += text[i];
+      continue;
+    }
+    const char c = text[++i];
+    out += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+  }
+  return out;
+}
+
+// The kinds that change files and folders; registry values are restored with
+// the whole registry file.
+bool OnDisk(Entry::Kind kind) {
+  return kind == Entry::FolderCreated || kind == Entry::FolderRemoved || kind == Entry::FileWritten ||
+         kind == Entry::FileRemoved || kind == Entry::FileMoved || kind == Entry::RegistryFile;
+}
+
+std::string JournalLine(const Entry& e) {
+  std::string folders;
+  for (const std::string& f : e.folders) folders += (folders.empty() ? "" : "\n") + f;
+  return std::to_string(static_cast<int>(e.kind)) + "\t" + Escape(e.path) + "\t" + Escape(e.source) + "\t" +
+         Escape(e.kept) + "\t" + Escape(folders) + "\n";
+}
+
+bool ParseJournalLine(const std::string& line, Entry& e) {
+  std::vector<std::string> fields;
+  size_t start = 0;
+  for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+    fields.push_back(Unescape(std::string_view(line).substr(start, tab - start)));
+  fields.push_back(Unescape(std::string_view(line).substr(start)));
+  if (fields.size() != 5 || fields[0].empty() || fields[0].size() > 2 ||
+      fields[0].find_first_not_of("0123456789") != std::string::npos)
+    return false;
+  e = {};
+  e.kind = static_cast<Entry::Kind>(std::stoi(fields[0]));
+  if (!OnDisk(e.kind) || fields[1].empty() || fields[1][0] != '/') return false;
+  e.path = fields[1];
+  e.source = fields[2];
+  e.kept = fields[3];
+  for (size_t from = 0; !fields[4].empty() && from <= fields[4].size();) {
+    size_t end = fields[4].find('\n', from);
+    if (end == std::string::npos) end = fields[4].size();
+    e.folders.push_back(fields[4].substr(from, end - from));
+    from = end + 1;
+  }
+  return true;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Whether the registry file holds no key (only its header, or nothing).
+bool RegistryFileIsEmpty(const std::string& path) {
+  std::ifstream in(path);
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] == '[') return false;
+  return true;
+}
+
+// Removes a registry file the run created, its lock file and the folders made
+// for it (innermost first) when they are empty.
+bool RemoveCreatedRegistryFile(const Entry& e) {
+  bool ok = (::unlink(e.path.c_str()) == 0 || errno == ENOENT);
+  ok = (::unlink((e.path + ".lock").c_str()) == 0 || errno == ENOENT) && ok;
+  for (auto it = e.folders.rbegin(); it != e.folders.rend(); ++it)
+    if (::rmdir(it->c_str()) != 0 && errno != ENOENT && errno != ENOTEMPTY && errno != EEXIST) ok = false;
+  return ok;
+}
+
+// Undoes a change listed in the disk journal of a run that was killed: the
+// change may have been made or not yet, so each step checks what is there.
+bool UndoListed(const Entry& e) {
+  auto restore = [&] { return e.kept.empty() || !PathExists(e.kept) || ::rename(e.kept.c_str(), e.path.c_str()) == 0; };
+  switch (e.kind) {
+    case Entry::FolderCreated: return ::rmdir(e.path.c_str()) == 0 || errno == ENOENT;
+    case Entry::FolderRemoved: return ::mkdir(e.path.c_str(), 0777) == 0 || errno == EEXIST;
+    case Entry::FileWritten:
+      if (e.kept.empty()) return ::unlink(e.path.c_str()) == 0 || errno == ENOENT;
+      return restore();
+    case Entry::FileRemoved: return restore();
+    case Entry::FileMoved:
+      if (!PathExists(e.source) && PathExists(e.path) && ::rename(e.path.c_str(), e.source.c_str()) != 0) return false;
+      return restore();
+    case Entry::RegistryFile:
+      if (!e.kept.empty()) return restore();
+      return RemoveCreatedRegistryFile(e);
+    default: return true;
+  }
+}
+
+}  // namespace
 
 TXLocalMachine::TXLocalMachine(TXSetupFolders folders, TXSetupConsole& console, bool silent)
     : m_folders(std::move(folders)),
@@ -135,7 +255,10 @@ TXLocalMachine::TXLocalMachine(TXSetupFolders folders, TXSetupConsole& console, 
                                           CondBit(cdNotCardMode) | CondBit(cdSingleUser))) {}
 
 TXLocalMachine::~TXLocalMachine() {
-  if (!m_journal.empty()) Rollback();
+  if (!m_journal.empty())
+    Rollback();
+  else
+    CloseJournalFile(true);
 }
 
 void TXLocalMachine::Journal(Entry entry) {
@@ -148,7 +271,16 @@ bool TXLocalMachine::UndoEntry(const Entry& e) {
   auto restore = [](const std::string& kept, const std::string& path) {
     return kept.empty() || ::rename(kept.c_str(), path.c_str()) == 0;
   };
+  // A folder swapped for a link since the change is not followed.
+  if (OnDisk(e.kind) && e.kind != Entry::RegistryFile && !CheckRealFolder(e.path)) {
+    errno = ELOOP;
+    return false;
+  }
   switch (e.kind) {
+    case Entry::RegistryFile:
+      if (!e.kept.empty()) return ::unlink(e.kept.c_str()) == 0 || errno == ENOENT;
+      // Created by the run: gone again, unless someone else has written to it since.
+      return !RegistryFileIsEmpty(e.path) || RemoveCreatedRegistryFile(e);
     case Entry::FolderCreated:
       return ::rmdir(e.path.c_str()) == 0 || errno == ENOENT;
     case Entry::FolderRemoved:
@@ -194,13 +326,126 @@ bool TXLocalMachine::Rollback() {
   }
   m_journal.clear();
   m_recorded.clear();
+  m_registryKept = false;
+  CloseJournalFile(true);
   return ok;
 }
 
 void TXLocalMachine::Commit() {
+  // The journal goes first: from here on the run stands, also when the
+  // program is killed before the kept files are gone.
+  CloseJournalFile(true);
   for (const Entry& e : m_journal)
     if (!e.kept.empty()) ::unlink(e.kept.c_str());
   m_journal.clear();
+  m_registryKept = false;
+}
+
+bool TXLocalMachine::Intend(const Entry& entry) {
+  if (!m_journaling || m_journalPath.empty() || !OnDisk(entry.kind)) return true;
+  if (m_journalFd < 0) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(m_journalPath).parent_path(), ec);
+    m_journalFd = ::open(m_journalPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (m_journalFd < 0) return SystemFailure("cannot write the journal", m_journalPath);
+  }
+  const std::string line = JournalLine(entry);
+  if (::write(m_journalFd, line.data(), line.size()) != static_cast<ssize_t>(line.size()) || ::fsync(m_journalFd) != 0)
+    return SystemFailure("cannot write the journal", m_journalPath);
+  return true;
+}
+
+void TXLocalMachine::CloseJournalFile(bool remove) {
+  if (m_journalFd >= 0) ::close(m_journalFd);
+  m_journalFd = -1;
+  if (remove && !m_journalPath.empty()) ::unlink(m_journalPath.c_str());
+}
+
+bool TXLocalMachine::FinishInterruptedRun(const std::string& journalPath, TXSetupConsole& console) {
+  std::ifstream in(journalPath);
+  if (!in) return true;
+  std::vector<Entry> entries;
+  std::string line;
+  // A line cut by the kill is the change that was about to begin: it has not.
+  while (std::getline(in, line)) {
+    Entry e;
+    if (ParseJournalLine(line, e)) entries.push_back(std::move(e));
+  }
+  in.close();
+  bool ok = true;
+  for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+    if (!UndoListed(*it)) {
+      ok = false;
+      console.Warn("Could not undo the change of \"" + it->path + "\": " + std::strerror(errno));
+    }
+  }
+  // What could not be undone keeps its journal and its kept files, for the next run.
+  if (!ok) {
+    console.Warn("An earlier run of the setup program was interrupted; not all it changed could be undone.");
+    return false;
+  }
+  ::unlink(journalPath.c_str());
+  if (!entries.empty())
+    console.Warn("An earlier run of the setup program was interrupted; what it changed has been undone.");
+  return true;
+}
+
+bool TXLocalMachine::BeforeRegistryChange() {
+  if (!m_journaling || m_registryKept) return true;
+  const std::string& path = m_registry.Path();
+  Entry entry{.kind = Entry::RegistryFile, .path = path};
+  if (PathExists(path)) {
+    entry.kept = path + ".setup-backup";
+    for (int n = 1; PathExists(entry.kept); ++n) entry.kept = path + ".setup-backup" + std::to_string(n);
+  } else {
+    for (std::string p = ParentFolder(path); !p.empty() && p != "/" && !IsFolder(p); p = ParentFolder(p))
+      entry.folders.insert(entry.folders.begin(), p);
+  }
+  if (!Intend(entry)) return false;
+  // The registry file is replaced whole on every change, so a second name for
+  // it keeps it as it was.
+  if (!entry.kept.empty() && ::link(path.c_str(), entry.kept.c_str()) != 0) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(path, bytes) || !WriteFileAtomic(entry.kept, bytes)) return false;
+  }
+  m_registryKept = true;
+  Journal(std::move(entry));
+  return true;
+}
+
+bool TXLocalMachine::CheckRealFolder(const std::string& path) const {
+  const std::string* roots[] = {&m_folders.install,  &m_folders.ui,        &m_folders.appdata, &m_folders.desktop,
+                                &m_folders.programs, &m_folders.startup,   &m_folders.documents,
+                                &m_folders.pictures, &m_folders.music};
+  // The most specific folder the path lies below (a root itself lies below
+  // the next one out).
+  std::string p = path;
+  while (p.size() > 1 && p.back() == '/') p.pop_back();
+  const std::string* root = nullptr;
+  for (const std::string* r : roots) {
+    if (r->empty()) continue;
+    const std::string f = FolderPath(*r);
+    if (p.size() > f.size() && p.starts_with(f) && (!root || f.size() > FolderPath(*root).size())) root = r;
+  }
+  if (!root) return true;
+  // The real location of a folder: its nearest existing ancestor with links
+  // resolved, and the part that does not exist yet (which holds no link).
+  auto real = [](std::string folder) {
+    std::string tail;
+    while (folder.size() > 1) {
+      char resolved[PATH_MAX];
+      if (::realpath(folder.c_str(), resolved)) return FolderPath(std::string(resolved) + "/" + tail);
+      std::string name = BaseName(folder);
+      tail = name + "/" + tail;
+      folder = ParentFolder(folder);
+    }
+    return FolderPath("/" + tail);
+  };
+  const std::string realRoot = real(*root);
+  const std::string realParent = real(ParentFolder(path));
+  if (realParent.starts_with(realRoot)) return true;
+  return Fail(ecGeneral, ELOOP,
+              "\"" + path + "\" is refused: a link inside " + FolderPath(*root) + " leads to " + realParent);
 }
 
 std::optional<std::string> TXLocalMachine::ScriptPathOf(const std::string& path) const {
@@ -319,6 +564,10 @@ bool TXLocalMachine::CreateFolder(const std::string& path) {
   std::vector<std::string> missing;
   for (std::string p = path; !p.empty() && p != "/" && !IsFolder(p); p = ParentFolder(p)) missing.push_back(p);
   for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+    if (!CheckRealFolder(*it) || !Intend({.kind = Entry::FolderCreated, .path = *it})) {
+      m_folderFailure = errors::LastText();
+      return false;
+    }
     int error = ::mkdir(it->c_str(), 0777) != 0 && errno != EEXIST ? errno : IsFolder(*it) ? 0 : ENOTDIR;
     if (error != 0) {
       SystemFailure("cannot create the folder", *it, error);
@@ -333,6 +582,7 @@ bool TXLocalMachine::CreateFolder(const std::string& path) {
 
 bool TXLocalMachine::RemoveFolder(const std::string& path) {
   if (!IsFolder(path)) return true;
+  if (!CheckRealFolder(path) || !Intend({.kind = Entry::FolderRemoved, .path = path})) return false;
   if (::rmdir(path.c_str()) != 0) {
     if (errno == ENOTEMPTY || errno == EEXIST)
       return Fail(ecGeneral, errno, "the folder \"" + path + "\" still holds files and stays");
@@ -355,14 +605,18 @@ std::optional<TXInstalledFile> TXLocalMachine::FileInfo(const std::string& path)
   return info;
 }
 
-bool TXLocalMachine::KeepAside(const std::string& path, std::string& kept) {
+bool TXLocalMachine::KeepAside(const std::string& path, std::string& kept, Entry intent) {
   kept.clear();
   struct stat st {};
-  if (!m_journaling || !Exists(path, st)) return true;
+  if (!CheckRealFolder(path)) return false;
+  if (!m_journaling) return true;
+  if (!Exists(path, st)) return Intend(intent);
   if (S_ISDIR(st.st_mode)) return SystemFailure("cannot replace", path, EISDIR);
   std::string base = ParentFolder(path) + "." + BaseName(path) + ".setup-backup";
   std::string candidate = base;
   for (int n = 1; Exists(candidate, st); ++n) candidate = base + std::to_string(n);
+  intent.kept = candidate;
+  if (!Intend(intent)) return false;
   if (::link(path.c_str(), candidate.c_str()) != 0) {
     // No hard links here: keep a copy.
     std::vector<uint8_t> bytes;
@@ -378,7 +632,8 @@ bool TXLocalMachine::KeepAside(const std::string& path, std::string& kept) {
 bool TXLocalMachine::Store(const std::string& path, std::span<const uint8_t> bytes, unsigned mode, double timeStamp,
                            const std::string& version) {
   std::string kept;
-  if (!CreateFolder(ParentFolder(path)) || !KeepAside(path, kept)) return false;
+  if (!CreateFolder(ParentFolder(path)) || !KeepAside(path, kept, {.kind = Entry::FileWritten, .path = path}))
+    return false;
   if (!WriteFileAtomic(path, bytes)) {
     if (!kept.empty()) ::unlink(kept.c_str());
     return false;
@@ -415,7 +670,9 @@ bool TXLocalMachine::RenameFile(const std::string& source, const std::string& ta
   struct stat st {};
   if (!Exists(source, st)) return SystemFailure("cannot rename", source);
   std::string kept;
-  if (!CreateFolder(ParentFolder(target)) || !KeepAside(target, kept)) return false;
+  if (!CheckRealFolder(source) || !CreateFolder(ParentFolder(target)) ||
+      !KeepAside(target, kept, {.kind = Entry::FileMoved, .path = target, .source = source}))
+    return false;
   if (::rename(source.c_str(), target.c_str()) != 0) {
     int error = errno;
     if (!kept.empty()) ::unlink(kept.c_str());
@@ -429,9 +686,10 @@ bool TXLocalMachine::DeleteFile(const std::string& path) {
   struct stat st {};
   if (!Exists(path, st)) return true;
   if (S_ISDIR(st.st_mode)) return SystemFailure("cannot delete", path, EISDIR);
+  if (!CheckRealFolder(path)) return false;
   if (!m_journaling) return ::unlink(path.c_str()) == 0 || errno == ENOENT || SystemFailure("cannot delete", path);
   std::string kept;
-  if (!KeepAside(path, kept)) return false;
+  if (!KeepAside(path, kept, {.kind = Entry::FileRemoved, .path = path})) return false;
   if (::unlink(path.c_str()) != 0) {
     int error = errno;
     ::unlink(kept.c_str());
@@ -446,6 +704,7 @@ std::optional<std::vector<std::string>> TXLocalMachine::ListFiles(const std::str
   std::vector<std::string> files;
   std::error_code ec;
   if (!fs::exists(folder, ec)) return files;
+  if (!CheckRealFolder(FolderPath(folder) + ".")) return std::nullopt;
   const fs::path base(folder);
   auto add = [&](const fs::directory_entry& entry) {
     if (entry.is_regular_file(ec)) files.push_back(fs::relative(entry.path(), base, ec).generic_string());
@@ -469,7 +728,7 @@ bool TXLocalMachine::RegKeyExists(uint32_t root, const std::string& key) { retur
 
 bool TXLocalMachine::RegCreateKey(uint32_t root, const std::string& key) {
   if (m_registry.KeyExists(key, root)) return true;
-  if (!m_registry.CreateKey(key, root)) return false;
+  if (!BeforeRegistryChange() || !m_registry.CreateKey(key, root)) return false;
   Journal({.kind = Entry::KeyCreated, .root = root, .key = key});
   return true;
 }
@@ -480,7 +739,7 @@ bool TXLocalMachine::RegDeleteKey(uint32_t root, const std::string& key) {
   if (auto values = m_registry.ReadValues(key, root)) entry.snapshot.push_back({key, std::move(*values)});
   for (const std::string& sub : m_registry.SubKeys(key, root))
     entry.snapshot.push_back({sub, m_registry.ReadValues(sub, root).value_or(decltype(Entry::KeyValues::values){})});
-  if (!m_registry.DeleteKey(key, root)) return false;
+  if (!BeforeRegistryChange() || !m_registry.DeleteKey(key, root)) return false;
   Journal(std::move(entry));
   return true;
 }
@@ -493,7 +752,7 @@ bool TXLocalMachine::RegWriteValue(uint32_t root, const std::string& key, const 
                                    const TXRegValue& value) {
   if (!m_registry.KeyExists(key, root) && !RegCreateKey(root, key)) return false;
   std::optional<TXRegValue> old = m_registry.Read(key, name, root);
-  if (!m_registry.Write(key, name, value, root)) return false;
+  if (!BeforeRegistryChange() || !m_registry.Write(key, name, value, root)) return false;
   Journal({.kind = Entry::ValueSet, .root = root, .key = key, .valueName = name, .old = std::move(old)});
   return true;
 }
@@ -501,7 +760,7 @@ bool TXLocalMachine::RegWriteValue(uint32_t root, const std::string& key, const 
 bool TXLocalMachine::RegDeleteValue(uint32_t root, const std::string& key, const std::string& name) {
   std::optional<TXRegValue> old = m_registry.Read(key, name, root);
   if (!old) return true;
-  if (!m_registry.DeleteValue(key, name, root)) return false;
+  if (!BeforeRegistryChange() || !m_registry.DeleteValue(key, name, root)) return false;
   Journal({.kind = Entry::ValueDeleted, .root = root, .key = key, .valueName = name, .old = std::move(old)});
   return true;
 }

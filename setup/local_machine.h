@@ -20,6 +20,22 @@
 // makes them final and drops the kept files. A run neither committed nor rolled
 // back is rolled back when the machine is destroyed.
 //
+// The journal is also kept on disk while the run lasts (SetJournalFile): each
+// change is written there, and synced, before it is made, with the name of the
+// kept file. A run that is killed half way leaves that file behind, and
+// FinishInterruptedRun undoes what it lists on the next run for the same
+// folder. The registry file is kept aside whole before the run's first
+// registry change; a registry file the run created goes again on roll-back,
+// with its lock file and the folders made for it, when nothing else has been
+// written to it.
+//
+// LINKS
+//
+// Below each prefix folder and special folder, the real folder of every path
+// the machine changes (links resolved) must lie below the real location of
+// that folder: a link inside the installation folder that leads elsewhere is
+// never followed, on installing, rolling back or uninstalling.
+//
 // The journal also says what the run created that did not exist before.
 // CreatedUndoItems() turns that into undo counterparts (script paths with
 // prefixes), so that uninstalling removes what an installation created even
@@ -70,6 +86,14 @@ class TXLocalMachine : public TXInstallMachine {
   // --- the run
   bool Rollback();
   void Commit();
+  // Keeps the journal on disk in `path` too (see THE JOURNAL); set before the
+  // run's first change.
+  void SetJournalFile(std::string path) { m_journalPath = std::move(path); }
+  // Undoes the changes listed by the journal file of a run that did not end,
+  // newest first, and removes the file. True when there was nothing to undo or
+  // everything was undone; otherwise the console hears what could not be
+  // undone, and the journal and the kept files stay for another try.
+  static bool FinishInterruptedRun(const std::string& journalPath, TXSetupConsole& console);
   // Undo counterparts for what the run created (see THE JOURNAL).
   std::vector<std::unique_ptr<TXUICustomItem>> CreatedUndoItems() const;
   // The run's undo log: the counterparts the script recorded (but none that
@@ -135,15 +159,27 @@ class TXLocalMachine : public TXInstallMachine {
   // norvane/win.ini beside the registry file.
   std::string SystemProfilePath() const;
 
- private:
+ // One change of the run with what it replaced (local_machine.cpp).
   struct Entry;
+
+ private:
 
   // Writes bytes as WriteFile does, journaled; `mode` 0 chooses by content.
   bool Store(const std::string& path, std::span<const uint8_t> bytes, unsigned mode, double timeStamp,
              const std::string& version);
   // Keeps the file at `path` aside for the journal; the kept file's path, or
   // empty when there is no file.
-  bool KeepAside(const std::string& path, std::string& kept);
+  // The journal entry `intent` (completed with the kept file) goes to the disk
+  // journal before anything is kept.
+  bool KeepAside(const std::string& path, std::string& kept, Entry intent);
+  // Writes the entry to the disk journal (when there is one) before its change.
+  bool Intend(const Entry& entry);
+  // Keeps the registry file aside before the run's first registry change.
+  bool BeforeRegistryChange();
+  // False (ecGeneral) when the real folder of `path` leaves the real location
+  // of the prefix or special folder it lies below (see LINKS).
+  bool CheckRealFolder(const std::string& path) const;
+  void CloseJournalFile(bool remove);
   bool ChangeSettings(const std::string& file, const std::string& objectName, const std::string& objectClass,
                       const std::string& valueName, const std::optional<std::string>& value);
   void Journal(Entry entry);
@@ -161,6 +197,9 @@ class TXLocalMachine : public TXInstallMachine {
   // The script's undo counterparts with the journal's length when each came.
   std::vector<std::pair<size_t, std::unique_ptr<TXUICustomItem>>> m_recorded;
   std::string m_folderFailure;  // why the last CreateFolder failed
+  std::string m_journalPath;
+  int m_journalFd = -1;
+  bool m_registryKept = false;  // the registry file is journaled for this run
 };
 
 }  // namespace kelo

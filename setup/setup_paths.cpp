@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -73,6 +74,14 @@ TXSetupFolders TXSetupFolders::ForThisUser() {
   f.pictures = system.Value("<mypictures>");
   f.music = system.Value("<mymusic>");
   return f;
+}
+
+std::string TypedFolderPath(std::string_view typed) {
+  if (typed == "~" || typed.starts_with("~/")) {
+    const char* home = std::getenv("HOME");
+    if (home && *home) return FolderPath(WithSlash(home) + std::string(typed.substr(std::min<size_t>(2, typed.size()))));
+  }
+  return FolderPath(typed);
 }
 
 std::string FolderPath(std::string_view path) {

@@ -48,6 +48,10 @@ struct TXSetupFolders {
 // the current folder.
 std::string FolderPath(std::string_view path);
 
+// A folder the person typed: "~" and "~/..." name the home folder ($HOME), as
+// in the shell; then as FolderPath.
+std::string TypedFolderPath(std::string_view typed);
+
 // Maps a script path; false (ecGeneral, the script path in the text) for a path
 // without a known prefix or one that leaves its prefix's folder.
 bool MapScriptPath(const TXSetupFolders& folders, std::string_view scriptPath, std::string& path);

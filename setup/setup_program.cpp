@@ -1,10 +1,20 @@
 #include "setup/setup_program.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <set>
+#include <thread>
 
 #include "core/errors.h"
 #include "core/text.h"
@@ -165,6 +175,87 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return text;
 }
 
+// --- one run per installation folder
+
+// The lock of an installation folder, held while the object lives. The lock
+// file and the folders made for it go again when the run ends, so nothing of
+// the setup program stays in the home folder.
+class TXFolderLock {
+ public:
+  TXFolderLock() = default;
+  ~TXFolderLock() {
+    if (m_fd < 0) return;
+    // Removed while still held: a run waiting for this file notices that it
+    // is gone once it gets it, and takes a new one.
+    ::unlink(m_path.c_str());
+    ::close(m_fd);
+    for (auto it = m_createdFolders.rbegin(); it != m_createdFolders.rend(); ++it) ::rmdir(it->c_str());
+  }
+  TXFolderLock(const TXFolderLock&) = delete;
+  TXFolderLock& operator=(const TXFolderLock&) = delete;
+
+  // Waits up to kSetupLockWaitMs for the folder; false (with the reason told)
+  // when another run keeps it.
+  bool Acquire(const std::string& folder, TXSetupConsole& console) {
+    m_path = SetupStateFile(folder, ".lock");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kSetupLockWaitMs);
+    bool told = false;
+    for (;;) {
+      MakeFolders();
+      int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+      if (fd < 0) {
+        console.Warn("Error: cannot take the lock " + m_path + " of the folder " + folder + ": " + std::strerror(errno));
+        return false;
+      }
+      if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        struct stat held {}, named {};
+        if (::fstat(fd, &held) == 0 && ::stat(m_path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
+            held.st_dev == named.st_dev) {
+          m_fd = fd;
+          return true;
+        }
+        ::close(fd);  // its holder removed it when done: take the new one
+        continue;
+      }
+      ::close(fd);
+      if (std::chrono::steady_clock::now() >= deadline || SetupStopRequested()) {
+        console.Warn("Error: another setup program is working on " + folder +
+                     ". Run this one again when it has finished.");
+        return false;
+      }
+      if (!told) console.Say("Another setup program is working on " + folder + "; waiting for it...");
+      told = true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }
+
+ private:
+  void MakeFolders() {
+    std::vector<std::string> missing;
+    std::error_code ec;
+    for (auto p = std::filesystem::path(m_path).parent_path(); !p.empty() && p != p.root_path() &&
+                                                               !std::filesystem::exists(p, ec);
+         p = p.parent_path())
+      missing.push_back(p.string());
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+      if (::mkdir(it->c_str(), 0700) == 0) m_createdFolders.push_back(*it);
+  }
+
+  int m_fd = -1;
+  std::string m_path;
+  std::vector<std::string> m_createdFolders;  // outermost first
+};
+
+// Takes the folder's lock, then finishes an interrupted run on it.
+bool BeginRun(const std::string& folder, TXFolderLock& lock, TXSetupConsole& console) {
+  if (!lock.Acquire(folder, console)) return false;
+  const std::string journal = SetupStateFile(folder, ".journal");
+  if (TXLocalMachine::FinishInterruptedRun(journal, console)) return true;
+  console.Warn("Error: nothing more is changed in " + folder + " until the changes listed in " + journal +
+               " can be undone.");
+  return false;
+}
+
 // --- installing
 
 struct TXInstallChoices {
@@ -181,7 +272,7 @@ bool AskChoices(const TXInstall& script, TXInstallChoices& choices, TXSetupConso
   }
   std::string folder = Trim(console.AskText("Install into the folder", choices.folders.install));
   if (folder.empty() || SetupStopRequested()) return false;
-  choices.folders.install = FolderPath(folder);
+  choices.folders.install = TypedFolderPath(folder);
   if (script.m_optShowCreateDesktopShortcut)
     choices.desktopShortcut = console.Ask("Put a shortcut on the desktop?", true);
   return console.Ask("Install into " + choices.folders.install + " now?", true) && !SetupStopRequested();
@@ -256,13 +347,16 @@ int Install(const TXInstall& script, const TXSetupOptions& options, TXSetupConso
   std::string proposed;
   if (!script.m_defaultFolderName.empty() && MapScriptPath(folders, script.m_defaultFolderName + "\\", proposed))
     folders.install = proposed;
-  if (!options.target.empty()) folders.install = FolderPath(options.target);
+  if (!options.target.empty()) folders.install = TypedFolderPath(options.target);
   if (!options.silent && !AskChoices(script, choices, console)) {
     console.Warn("The installation was cancelled; nothing was changed.");
     return kExitFailed;
   }
 
+  TXFolderLock lock;
+  if (!BeginRun(folders.install, lock, console)) return kExitFailed;
   TXLocalMachine machine(folders, console, options.silent);
+  machine.SetJournalFile(SetupStateFile(folders.install, ".journal"));
   // An earlier installation in the same place: its log is carried on.
   std::string logPath;
   std::unique_ptr<TXUndo> earlier;
@@ -327,7 +421,7 @@ std::string FindLog(const TXInstall* script, const TXSetupOptions& options, cons
   std::string logName = app && !app->m_uiLog.empty() ? app->m_uiLog : std::string("<install>") + kDefaultLogName;
   TXSetupFolders f = folders;
   if (!options.target.empty()) {
-    f.install = FolderPath(options.target);
+    f.install = TypedFolderPath(options.target);
   } else {
     TXRegistryFile registry;
     std::vector<std::string> titles;
@@ -368,6 +462,13 @@ int Uninstall(const TXInstall* script, const TXSetupOptions& options, TXSetupCon
     return kExitFailed;
   }
 
+  TXFolderLock lock;
+  if (!BeginRun(folders.install, lock, console)) return kExitFailed;
+  // The installation may have gone while this run waited.
+  if (!std::filesystem::exists(logPath)) {
+    console.Warn("Error: the installation's log " + logPath + " is gone; nothing was removed.");
+    return kExitFailed;
+  }
   TXLocalMachine machine(folders, console, options.silent);
   machine.SetJournaling(false);
   // Newest first. A counterpart that fails (a folder that still holds the log)
@@ -403,6 +504,22 @@ int Uninstall(const TXInstall* script, const TXSetupOptions& options, TXSetupCon
 }
 
 }  // namespace
+
+std::string SetupStateFile(const std::string& installFolder, const std::string& extension) {
+  std::error_code ec;
+  std::string real = std::filesystem::weakly_canonical(std::filesystem::path(installFolder), ec).string();
+  if (ec || real.empty()) real = installFolder;
+  real = FolderPath(real);
+  // FNV-1a of the real path: a short name that only this folder gets.
+  uint64_t hash = 0xcbf29ce484222325ull;
+  for (unsigned char c : real) hash = (hash ^ c) * 0x100000001b3ull;
+  char name[24];
+  std::snprintf(name, sizeof name, "%016llx", static_cast<unsigned long long>(hash));
+  // Beside the registry file: the machine's own state, which an installation
+  // neither creates nor removes.
+  return FolderPath(std::filesystem::path(TXRegistryFile::DefaultPath()).parent_path().string()) + "setup/" + name +
+         extension;
+}
 
 void RequestSetupStop() { g_stopRequested = 1; }
 

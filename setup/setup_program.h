@@ -25,6 +25,11 @@
 // counterpart goes, also when it replaced one); so do files the calendar or the
 // person added later (notes, settings).
 //
+// One setup program at a time works on an installation folder: each run holds
+// a lock named after the folder, and a second one waits a few seconds for it,
+// then refuses. Before it changes anything, a run finishes the roll-back of an
+// earlier run on the same folder that was killed half way (its journal).
+//
 // Exit codes: 0 done, 1 failed or cancelled (nothing half-installed), 2 usage.
 
 #include <iosfwd>
@@ -64,6 +69,13 @@ class TXTerminalConsole : public TXSetupConsole {
   std::ostream& m_out;
   std::ostream& m_err;
 };
+
+// The setup program's own file for an installation folder, named after the
+// folder's real path: "setup/<hash><extension>" (".lock", ".journal") in the
+// folder of the registry file (~/.config/norvane/).
+std::string SetupStateFile(const std::string& installFolder, const std::string& extension);
+// How long a second setup program waits for the lock of a folder.
+inline constexpr int kSetupLockWaitMs = 5000;
 
 // The command line without the program's name; false with the reason in
 // `error` on a usage error.

@@ -391,6 +391,31 @@ TEST(BadInput, EveryLoadFailsCleanly) {
   png[static_cast<size_t>(at) + 6] ^= 0x5A;  // inside the image data: its CRC no longer matches
   add("corrupt PNG data", kPngClass, png, "PNG");
 
+  // Fed to the decoders as the fuzzer found them: a file far too small for what
+  // its header claims fails before the memory is taken.
+  jpeg = Fixture("quad.jpg");
+  PutBE16(jpeg, sof + 5, 16000);
+  PutBE16(jpeg, sof + 7, 15000);
+  add("1.5 KB JPEG claiming 15000 x 16000", kJpegClass, jpeg, "too short for 15000 x 16000");
+  {
+    // Entropy data cut before the last line with the end marker kept.
+    TXBitmap noise(pf32bit);
+    noise.SetSize(64, 64);
+    for (int y = 0; y < 64; ++y)
+      for (int x = 0; x < 64; ++x)
+        for (int c = 0; c < 3; ++c) noise.Pixel(x, y)[c] = static_cast<uint8_t>((x * 7919u + y * 104729u + c) * 2654435761u >> 24);
+    ASSERT_TRUE(EncodeJpeg(noise, 90, jpeg));
+    jpeg.resize(jpeg.size() * 2 / 3);
+    jpeg.insert(jpeg.end(), {0xFF, 0xD9});
+    add("JPEG whose data ends before its last line", kJpegClass, jpeg, "ends early");
+  }
+  png = Fixture("quad_rgb16.png");
+  png.resize(33);  // the signature and the header chunk
+  const uint8_t splt[] = {0x7F, 0xFF, 0xFF, 0xF0, 's', 'P', 'L', 'T', 'p', 'a', 'l', 0, 8};
+  png.insert(png.end(), std::begin(splt), std::end(splt));
+  // Skipped unread (the fuzz corpus keeps it: before, it took 2 GB).
+  add("PNG with a 2 GB palette suggestion", kPngClass, png, "ends early");
+
   std::vector<uint8_t> bmp = Fixture("quad_24.bmp");
   PutLE32(bmp, 18, 100000);
   PutLE32(bmp, 22, 100000);

@@ -5,24 +5,15 @@
 #include "core/clock.h"
 #include "core/language.h"
 #include "imaging/bitmap.h"
-#include "imaging/calendar_colors.h"
 #include "imaging/codec_jpeg.h"
-#include "imaging/image_classes.h"
 #include "package/adv_data.h"
 #include "package/adv_item.h"
 #include "package/package_classes.h"
-#include "package/streams/stream_classes.h"
-#include "persist/persist_classes.h"
 
 namespace kelo::test {
 
 TXPackageTestEnvironment::TXPackageTestEnvironment() : m_now(EncodeDateTime(2024, 5, 15, 12, 0, 0)) {
-  TXClassRegistry& r = ClassRegistry();
-  RegisterPersistClasses(r);
-  RegisterStreamClasses(r);
-  RegisterImageClasses(r);
-  RegisterCalendarColorClasses(r);
-  RegisterPackageClasses(r);
+  RegisterPackageClassesWithLowerLayers(ClassRegistry());
   const double now = m_now;
   SetClock([now] { return now; });
   SetUserLanguage(1031);

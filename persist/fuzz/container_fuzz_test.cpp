@@ -36,27 +36,7 @@ struct Seed {
 };
 
 std::vector<Seed> seeds() {
-  std::vector<Seed> out{{testing::SampleContainer(0), 0}, {testing::SampleContainer(37), 37}};
-  // Many small tables and an appended group with data.
-  TXMemoryStream s;
-  TXQStream c;
-  c.OpenStream(ofCreate | ofWritable, s);
-  c.AddGroup("Items");
-  for (int i = 0; i < 12; ++i) {
-    c.BeginItemTable("Items", 4, 3);
-    c.WriteStringItem(-1, "item " + std::to_string(i));
-    c.WriteItem(-4, testing::Bytes(std::string(static_cast<size_t>(20 + i * 7), char('a' + i))));
-    c.WriteItem(i, testing::NoiseBytes(static_cast<size_t>(i * 3), static_cast<uint32_t>(i)));
-    c.EndItemTable();
-  }
-  c.Close();
-  TXQStream a;
-  a.OpenStreamForAppend(ofAppend | ofWritable, s);
-  TXMemoryStream data(testing::NoiseBytes(64, 99));
-  a.AddGroup("Late", &data);
-  a.Close();
-  out.push_back({s.TakeBytes(), 0});
-  return out;
+  return {{testing::SampleContainer(0), 0}, {testing::SampleContainer(37), 37}, {testing::ManyTablesContainer(), 0}};
 }
 
 class Mutator {
@@ -231,14 +211,9 @@ TEST(ContainerFuzz, TheFilerSurvivesDamagedEntries) {
   testing::RegisterAlbumClasses(ClassRegistry());
   std::vector<std::vector<uint8_t>> seeds;
   for (bool formText : {false, true}) {
-    testing::TXAlbum album;
-    album.m_title = "Summer";
-    album.Add("beach", 5, "beach picture bytes", "beach thumbnail");
-    album.Add("hills", 3, "hills picture bytes", "");
     TXScopedObjectTextHooks hooks(formText ? FormObjectTextHooks() : XmlObjectTextHooks());
-    TXMemoryStream out;
-    ASSERT_TRUE(TXFiler::SaveObjectToStream(out, FilerClass<testing::TXAlbumFiler>(), album));
-    seeds.push_back(out.TakeBytes());
+    seeds.push_back(testing::SampleAlbumFile());
+    ASSERT_FALSE(seeds.back().empty());
   }
   const std::set<int32_t> codes{ecNone, ecChecksum, ecDescriptor, ecRead, ecNoEndRecord};
   Mutator mutator(77);

@@ -188,5 +188,48 @@ TEST_F(ContainerCorruption, InflatingStopsAtTheLimit) {
   EXPECT_LE(sink.Size(), 100000);
 }
 
+// Group data is inflated only when it is asked for, and then only up to its
+// own small limit: a small container holding a huge group data block opens
+// without taking the memory, and its data read fails.
+TEST_F(ContainerCorruption, GroupDataIsReadWhenAskedForAndWithinItsLimit) {
+  TXMemoryStream out;
+  TXQStream writer;
+  ASSERT_TRUE(writer.OpenStream(ofCreate | ofWritable, out));
+  TXMemoryStream huge(std::vector<uint8_t>(kMaxGroupDataSize + 1, 0));
+  ASSERT_TRUE(writer.AddGroup("Huge", &huge));
+  TXMemoryStream small(testing::Bytes("a small group description"));
+  ASSERT_TRUE(writer.AddGroup("Small", &small));
+  writer.Close();
+  ASSERT_LT(out.Size(), 64 << 10);
+
+  TXQStream c;
+  ASSERT_TRUE(c.OpenStream(ofReadable, out)) << errors::LastText();
+  TXMemoryStream data;
+  EXPECT_FALSE(c.ReadGroupData("Huge", data));
+  EXPECT_EQ(errors::LastCode(), ecRead);
+  EXPECT_LE(data.Size(), static_cast<int64_t>(kMaxGroupDataSize));
+  TXMemoryStream text;
+  ASSERT_TRUE(c.ReadGroupData("Small", text));
+  EXPECT_EQ(std::string(text.Bytes().begin(), text.Bytes().end()), "a small group description");
+  EXPECT_FALSE(c.ReadGroupData("Missing", text));
+
+  // Damaged group data does not stop the container from opening; reading it
+  // reports the damage.
+  const TXRGroupObject* images = nullptr;
+  std::vector<uint8_t> bytes = m_bytes;
+  TXMemoryStream in(bytes);
+  TXQStream pristine;
+  ASSERT_TRUE(pristine.OpenStream(ofReadable, in));
+  images = pristine.FindGroup("Images");
+  ASSERT_NE(images, nullptr);
+  FlipBit(bytes, static_cast<size_t>(images->position) + group::kSize + 3, 2);
+  TXMemoryStream damaged(bytes);
+  TXQStream d;
+  ASSERT_TRUE(d.OpenStream(ofReadable, damaged));
+  TXMemoryStream sink;
+  EXPECT_FALSE(d.ReadGroupData("Images", sink));
+  EXPECT_TRUE(errors::LastCode() == ecChecksum || errors::LastCode() == ecRead) << errors::LastCode();
+}
+
 }  // namespace
 }  // namespace kelo

@@ -105,4 +105,28 @@ inline std::vector<uint8_t> SampleContainer(int64_t base = 0) {
   return out.TakeBytes();
 }
 
+// Many small tables in one group ("Items": a compressed text, a compressed
+// repeated letter and raw noise each), and a group appended behind them with
+// group data ("Late").
+inline std::vector<uint8_t> ManyTablesContainer() {
+  TXMemoryStream s;
+  TXQStream c;
+  c.OpenStream(ofCreate | ofWritable, s);
+  c.AddGroup("Items");
+  for (int i = 0; i < 12; ++i) {
+    c.BeginItemTable("Items", 4, 3);
+    c.WriteStringItem(-1, "item " + std::to_string(i));
+    c.WriteItem(-4, Bytes(std::string(static_cast<size_t>(20 + i * 7), char('a' + i))));
+    c.WriteItem(i, NoiseBytes(static_cast<size_t>(i * 3), static_cast<uint32_t>(i)));
+    c.EndItemTable();
+  }
+  c.Close();
+  TXQStream a;
+  a.OpenStreamForAppend(ofAppend | ofWritable, s);
+  TXMemoryStream data(NoiseBytes(64, 99));
+  a.AddGroup("Late", &data);
+  a.Close();
+  return s.TakeBytes();
+}
+
 }  // namespace kelo::testing

@@ -362,7 +362,9 @@ TEST(ContainerStream, ReadItemFailures) {
   EXPECT_EQ(raw, "raw bytes of item seven");
   TXRGroupObject* images = c.FindGroup("Images");
   ASSERT_NE(images, nullptr);
-  EXPECT_EQ(std::string(images->data.Bytes().begin(), images->data.Bytes().end()), "group data of the images group");
+  TXMemoryStream groupData;
+  ASSERT_TRUE(c.ReadGroupData("Images", groupData));
+  EXPECT_EQ(std::string(groupData.Bytes().begin(), groupData.Bytes().end()), "group data of the images group");
   TXMemoryStream empty;
   EXPECT_TRUE(c.ReadItem("Images", 1, 2, 2, empty));
   EXPECT_EQ(empty.Size(), 0);
@@ -486,7 +488,9 @@ TEST(ContainerStream, CopyToCompactsAndDropsDeletedRecords) {
   TXMemoryStream noise;
   ASSERT_TRUE(r.ReadItem("Images", 0, 1, noise));
   EXPECT_EQ(noise.Bytes(), NoiseBytes(300, 1));
-  EXPECT_EQ(r.FindGroup("Images")->data.Size(), 30);
+  TXMemoryStream groupData;
+  ASSERT_TRUE(r.ReadGroupData("Images", groupData));
+  EXPECT_EQ(groupData.Size(), 30);
 }
 
 class ContainerFile : public ::testing::Test {

@@ -8,9 +8,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/text.h"
 #include "persist/collection.h"
+#include "persist/filer.h"
 #include "persist/stream_filer_data.h"
 #include "persist/stream_filer_groups.h"
 
@@ -78,6 +80,18 @@ class TXAlbumFiler : public TXRLStreamFiler {
   }
   TXRStreamFilerGroup& Album() { return static_cast<TXRStreamFilerGroup&>(Groups()[1]); }
 };
+
+// The album "Summer" with two pictures (the second without a thumbnail) as
+// the filer stores it, in the object text that is current.
+inline std::vector<uint8_t> SampleAlbumFile() {
+  TXAlbum album;
+  album.m_title = "Summer";
+  album.Add("beach", 5, "beach picture bytes", "beach thumbnail");
+  album.Add("hills", 3, "hills picture bytes", "");
+  TXMemoryStream out;
+  TXFiler::SaveObjectToStream(out, FilerClass<TXAlbumFiler>(), album);
+  return out.TakeBytes();
+}
 
 inline void RegisterAlbumClasses(TXClassRegistry& registry) {
   RegisterStreamFilerClasses(registry);

@@ -3,6 +3,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -24,6 +25,8 @@
 #include "package/streams/stream_items.h"
 #include "persist/persist_classes.h"
 #include "setup/calendar_files.h"
+#include "setup/setup_paths.h"
+#include "setup/setup_program.h"
 #include "setup/tests/setup_test_support.h"
 
 namespace kelo {
@@ -261,8 +264,9 @@ TEST_F(InstallerEndToEnd, AsksOnTheTerminalAndShowsProgress) {
   TXTempHome home("e2e_terminal");
   const fs::path target = home.Path() / "Cal";
   std::string out;
-  // Accept the licence, take the proposed folder, no desktop shortcut, install.
-  ASSERT_EQ(Run(home, s_basic, "--target " + Quote(target.string()), &out, "y\\n\\nn\\ny\\n"), 0) << out;
+  // Accept the licence, type a folder below the home folder, no desktop
+  // shortcut, install.
+  ASSERT_EQ(Run(home, s_basic, "", &out, "y\\n~/Cal\\nn\\ny\\n"), 0) << out;
   EXPECT_NE(out.find("Licence Agreement"), std::string::npos) << out;
   EXPECT_NE(out.find("Do you accept the licence agreement? [y/N]"), std::string::npos);
   EXPECT_NE(out.find("[10/28] File      " + (target / "kelo.exe").string()), std::string::npos) << out;
@@ -282,6 +286,44 @@ TEST_F(InstallerEndToEnd, AsksOnTheTerminalAndShowsProgress) {
   ASSERT_EQ(Run(home, bare, "--uninstall " + Quote((target / "kelo.xui").string()), &out, "y\\n"), 0) << out;
   EXPECT_NE(out.find("Kelo Calendar has been removed."), std::string::npos) << out;
   EXPECT_FALSE(fs::exists(target));
+}
+
+// Two installers into one folder: the second waits for the first (or refuses
+// when it waits too long); either way uninstalling leaves nothing behind.
+TEST_F(InstallerEndToEnd, OneSetupProgramAtATimeWorksOnAFolder) {
+  TXTempHome home("e2e_two");
+  const auto treeBefore = test::SnapshotTree(home.Path());
+  const fs::path target = home.Path() / "Cal";
+  const std::string install = home.EnvPrefix() + Quote(s_plus) + " --silent --target " + Quote(target.string());
+  std::string out;
+  ASSERT_EQ(RunCommand("(" + install + " >" + Quote((home.Path() / "out1").string()) + " 2>&1; echo $? >" +
+                       Quote((home.Path() / "rc1").string()) + ") & " + install + " >" +
+                       Quote((home.Path() / "out2").string()) + " 2>&1; echo $? >" +
+                       Quote((home.Path() / "rc2").string()) + "; wait"),
+            0);
+  for (const char* n : {"1", "2"}) {
+    const std::string rc = ReadText(home.Path() / (std::string("rc") + n));
+    const std::string said = ReadText(home.Path() / (std::string("out") + n));
+    EXPECT_TRUE(rc == "0\n" || (rc == "1\n" && said.find("another setup program is working on") != std::string::npos))
+        << rc << said;
+    fs::remove(home.Path() / (std::string("rc") + n));
+    fs::remove(home.Path() / (std::string("out") + n));
+  }
+  ASSERT_EQ(Run(home, s_plus, "--uninstall --silent --target " + Quote(target.string()), &out), 0) << out;
+  EXPECT_EQ(test::SnapshotTree(home.Path()), treeBefore);
+
+  // A folder whose lock another run holds is refused after a few seconds, and
+  // nothing changes.
+  const std::string lockPath = SetupStateFile(FolderPath(target.string()), ".lock");
+  fs::create_directories(fs::path(lockPath).parent_path());
+  const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+  const auto held = test::SnapshotTree(home.Path());
+  EXPECT_EQ(Run(home, s_plus, "--silent --target " + Quote(target.string()), &out), 1);
+  EXPECT_NE(out.find("another setup program is working on " + target.string() + "/"), std::string::npos) << out;
+  EXPECT_EQ(test::SnapshotTree(home.Path()), held);
+  ::close(fd);
 }
 
 TEST_F(InstallerEndToEnd, UsageAndMissingInstallations) {

@@ -12,7 +12,7 @@ namespace kelo::test {
 namespace fs = std::filesystem;
 
 namespace {
-constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"};
+constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"};
 }
 
 TXTempHome::TXTempHome(const std::string& tag) {
@@ -26,6 +26,7 @@ TXTempHome::TXTempHome(const std::string& tag) {
   ::setenv("HOME", m_path.c_str(), 1);
   ::unsetenv("XDG_DATA_HOME");
   ::unsetenv("XDG_CONFIG_HOME");
+  ::unsetenv("XDG_STATE_HOME");
 }
 
 TXTempHome::~TXTempHome() {
@@ -41,7 +42,7 @@ TXTempHome::~TXTempHome() {
 }
 
 std::string TXTempHome::EnvPrefix() const {
-  return "env -u XDG_DATA_HOME -u XDG_CONFIG_HOME HOME='" + m_path.string() + "' ";
+  return "env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_STATE_HOME HOME='" + m_path.string() + "' ";
 }
 
 bool TXScriptedConsole::Ask(const std::string& question, bool defaultAnswer) {

@@ -17,7 +17,7 @@
 namespace kelo::test {
 
 // A fresh folder that stands in for the user's home: HOME, XDG_DATA_HOME,
-// XDG_CONFIG_HOME and the desktop point into it while it lives.
+// XDG_CONFIG_HOME, XDG_STATE_HOME and the desktop point into it while it lives.
 class TXTempHome {
  public:
   explicit TXTempHome(const std::string& tag);
