@@ -22,18 +22,24 @@ bool exists(const std::string& path) {
 }
 
 // The calendar's information (or a picture's) applied to an info and a display
-// object; nothing of the logo or licence changes when its file cannot be used.
+// object. The logo and licence files are read first: when one cannot be used,
+// nothing changes.
 TXCommandResult applyInformation(const TXInformationChange& c, TXFotoInfoObject& info, TXFotoDisplayObject& display) {
+  std::string license;
+  if (c.licenseFile && !ReadTextFile(*c.licenseFile, license))
+    return TXCommandResult::Failed("cannot use the licence file: " + errors::LastText());
+  TXImageObject logo;
+  if (c.logo) {
+    if (TXCommandResult r = LoadLogo(c.logo->file, logo); !r) return r;
+  }
   if (c.author) info.Author().Set(0, *c.author);
   if (c.web) info.AuthorWeb().Set(0, *c.web);
   if (c.copyright) display.Copyright().Set(0, *c.copyright);
   if (c.imageName) info.ImageName().Set(0, *c.imageName);
   if (c.printLink) info.PrintLink().Set(0, *c.printLink);
-  if (c.licenseFile) {
-    if (TXCommandResult r = SetLicense(info, *c.licenseFile); !r) return r;
-  }
+  if (c.licenseFile) info.License().Set(0, license);
   if (c.clearLogo) ClearLogo(display.AdvData());
-  if (c.logo) return SetLogo(display.AdvData(), *c.logo);
+  if (c.logo) return PutLogo(display.AdvData(), logo, c.logo->link, c.logo->hint);
   return TXCommandResult::Ok();
 }
 
@@ -75,10 +81,16 @@ TXCommandResult NewProject(TXAppSession& session, const std::string& title, cons
   if (TXCommandResult r = applyInformation(info, TemplateInfo(session.Pack()), TemplateDisplay(session.Pack())); !r)
     return r;
   session.Project().SetModified(true);
-  if (file.empty()) return TXCommandResult::Ok();
-  session.Project().SetFileName(file);
-  session.Project().SetNewFileOnly(true);  // another program may have made the file meanwhile
-  return save(session);
+  TXCommandResult result;
+  if (!file.empty()) {
+    session.Project().SetFileName(file);
+    session.Project().SetNewFileOnly(true);  // another program may have made the file meanwhile
+    result = save(session);
+    session.Project().SetNewFileOnly(false);  // later saves replace the project's own file
+  }
+  // The image list's empty slot, after the save so that the file holds no picture.
+  addEmptySlot(session);
+  return result;
 }
 
 TXCommandResult OpenProject(TXAppSession& session, const std::string& file) {
@@ -122,7 +134,9 @@ TXCommandResult SalvageProject(TXAppSession& session, const std::string& damaged
   session.Project().SetFileName(output);
   session.Project().SetNewFileOnly(true);  // never over a file made meanwhile
   session.Project().SetModified(true);
-  return save(session);
+  TXCommandResult result = save(session);
+  session.Project().SetNewFileOnly(false);  // later saves replace the project's own file
+  return result;
 }
 
 TXImportOptions ImportOptionsFromSettings(TXAppSession& session) {
@@ -136,6 +150,7 @@ TXImportOptions ImportOptionsFromSettings(TXAppSession& session) {
 TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string>& files,
                             const TXImportOptions& options,
                             const std::function<void(const std::string& file, const TXEncodedPicture&)>& added) {
+  addEmptySlot(session);
   TXFotoCollection& fotos = session.Pack().Fotos();
   TXCommandResult result;
   // Pictures keep their order; an empty slot left at the end stays last.
@@ -200,6 +215,13 @@ TXCommandResult MovePictureRight(TXAppSession& session, int index) {
   return CanMoveRight(session, index) ? MovePicture(session, index, index + 1) : TXCommandResult::Ok();
 }
 
+TXCommandResult SetCalendarTitle(TXAppSession& session, const std::string& title) {
+  session.Pack().Header().Title().Set(0, title);
+  session.Pack().Header().GroupTitle().Set(0, title);
+  session.Project().SetModified(true);
+  return TXCommandResult::Ok();
+}
+
 TXCommandResult SetProjectInformation(TXAppSession& session, const TXInformationChange& change) {
   if (change.title) session.Pack().Header().Title().Set(0, *change.title);
   TXCommandResult r = applyInformation(change, TemplateInfo(session.Pack()), TemplateDisplay(session.Pack()));
@@ -225,18 +247,29 @@ TXCommandResult SetPictureInformation(TXAppSession& session, int index, const TX
   return r;
 }
 
-TXCommandResult SetLogo(TXAdvData& adverts, const TXLogoChange& change) {
-  TXImageObject logo;
-  if (!logo.LoadFromFile(change.file)) return TXCommandResult::Failed("cannot load the logo \"" + change.file + "\"");
-  if (logo.Width() > kLogoMaxWidth || logo.Height() > kLogoMaxHeight)
-    return TXCommandResult::Failed("the logo is " + std::to_string(logo.Width()) + " x " +
-                                   std::to_string(logo.Height()) + " pixels; a logo may be at most 300 x 150");
+TXCommandResult LoadLogo(const std::string& file, TXImageObject& logo) {
+  TXImageObject loaded;
+  if (!loaded.LoadFromFile(file)) return TXCommandResult::Failed("cannot load the logo \"" + file + "\"");
+  if (!LogoFits(loaded.Width(), loaded.Height()))
+    return TXCommandResult::Failed("the logo is " + std::to_string(loaded.Width()) + " x " +
+                                   std::to_string(loaded.Height()) + " pixels; a logo may be at most 300 x 150");
+  logo.LoadFromObject(loaded);
+  return TXCommandResult::Ok();
+}
+
+TXCommandResult PutLogo(TXAdvData& adverts, const TXImageObject& logo, const std::string& link,
+                        const std::string& hint) {
   TXBillboardItem* board = adverts.FindBillboard(kLogoBillboard);
   if (!board) board = adverts.AddBillboard(kLogoBillboard, false);
   adverts.ClearBillboard(kLogoBillboard);
-  if (!AddPictureAdvert(*board, "Logo", logo, change.link, change.hint))
-    return TXCommandResult::Failed("cannot make the logo advert");
+  if (!AddPictureAdvert(*board, "Logo", logo, link, hint)) return TXCommandResult::Failed("cannot make the logo advert");
   return TXCommandResult::Ok();
+}
+
+TXCommandResult SetLogo(TXAdvData& adverts, const TXLogoChange& change) {
+  TXImageObject logo;
+  if (TXCommandResult r = LoadLogo(change.file, logo); !r) return r;
+  return PutLogo(adverts, logo, change.link, change.hint);
 }
 
 void ClearLogo(TXAdvData& adverts) {

@@ -17,6 +17,7 @@
 #include "app/build_command.h"
 #include "app/commands/session.h"
 #include "imaging/calendar_colors.h"
+#include "imaging/image_object.h"
 #include "imaging/picture_import.h"
 
 namespace kelo {
@@ -38,21 +39,21 @@ inline constexpr const char* kLogoBillboard = "Desktop4";
 
 // The author's logo: a picture file (at most 300 x 150) with its link and hint.
 struct TXLogoChange {
-  std::string file;
+  std::string file{};
   std::string link = "http://";
-  std::string hint;
+  std::string hint{};
 };
 
 // The information a user may change; a field left empty is kept.
 struct TXInformationChange {
-  std::optional<std::string> title;  // the calendar's title (project only)
-  std::optional<std::string> author;
-  std::optional<std::string> web;
-  std::optional<std::string> copyright;
-  std::optional<std::string> imageName;
-  std::optional<std::string> printLink;
-  std::optional<std::string> licenseFile;  // a text file whose whole text becomes the licence
-  std::optional<TXLogoChange> logo;
+  std::optional<std::string> title{};  // the calendar's title (project only)
+  std::optional<std::string> author{};
+  std::optional<std::string> web{};
+  std::optional<std::string> copyright{};
+  std::optional<std::string> imageName{};
+  std::optional<std::string> printLink{};
+  std::optional<std::string> licenseFile{};  // a text file whose whole text becomes the licence
+  std::optional<TXLogoChange> logo{};
   bool clearLogo = false;
 };
 
@@ -103,12 +104,24 @@ TXCommandResult MovePictureRight(TXAppSession& session, int index);
 
 // --- information ---
 
-// Changes the calendar's title and information; pictures that follow the
+// The menu's "Calendar Title": the header's title and group title.
+TXCommandResult SetCalendarTitle(TXAppSession& session, const std::string& title);
+// Changes the calendar's title (the header's title only, as the command line
+// always has) and information; pictures that follow the
 // calendar's information follow the change.
 TXCommandResult SetProjectInformation(TXAppSession& session, const TXInformationChange& change);
 // Changes one picture's own information; the picture no longer follows the
 // calendar's information.
 TXCommandResult SetPictureInformation(TXAppSession& session, int index, const TXInformationChange& change);
+// Whether a picture of this size may be a logo.
+constexpr bool LogoFits(int width, int height) { return width <= kLogoMaxWidth && height <= kLogoMaxHeight; }
+// Loads a logo picture (the information frame's "Load"): the file's bytes as
+// read once, at most 300 x 150. A failure leaves `logo` unchanged.
+TXCommandResult LoadLogo(const std::string& file, TXImageObject& logo);
+// Makes the logo billboard "Desktop4" of an advert set: the one advert shows
+// `logo` with its link and hint.
+TXCommandResult PutLogo(TXAdvData& adverts, const TXImageObject& logo, const std::string& link,
+                        const std::string& hint);
 // Puts the logo into an advert set as the "Desktop4" billboard. A picture
 // larger than 300 x 150 or a file that cannot be read changes nothing. The
 // stored picture holds the file's bytes as read once.

@@ -28,6 +28,7 @@ class TXAppSession {
   // `locking`: how an opened project file is locked (app/project_manager.h):
   // exclusively by a session that saves it, shared by one that only reads it.
   explicit TXAppSession(TXProjectLocking locking = TXProjectLocking::plExclusive);
+  ~TXAppSession();
   TXAppSession(const TXAppSession&) = delete;
   TXAppSession& operator=(const TXAppSession&) = delete;
 
@@ -52,13 +53,28 @@ class TXAppSession {
   TXPrjFotoPack& Pack() { return m_modules.PrjModule.ProjectPack; }
   TXKeloProject& Document() { return m_modules.Project(); }
 
+  // Whether a project is open: from the project initialisation of New and
+  // Open (even when the file then fails to read) until the project is closed.
+  bool ProjectOpen() const { return m_projectOpen; }
+  // The 12-image notice: true once per new or opened project, when it holds
+  // exactly 12 pictures and the empty slot (the notice is then disarmed).
+  bool TakeTwelveImageNotice();
+
  private:
+  void OnClosed(TXNotification& n);
+
   TXAPSystem m_system;
   TXRegistryFile m_registry;
   TXAppWizard m_wizard{m_registry};
   TXDataModules m_modules;
   TXUserPrompt* m_prompt = nullptr;
   TXFirstButtonPrompt m_silentPrompt;
+  bool m_projectOpen = false;
+  bool m_noticeArmed = false;
 };
+
+inline constexpr const char* kTwelveImageText =
+    "You already loaded 12 images which is a limit for Basic and Plus version builds.\r\n"
+    "You can continue adding images if you plan to create PREMIUM version.";
 
 }  // namespace kelo
