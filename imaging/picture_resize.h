@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/picture_import.h"
 #include "imaging/placement.h"
 
 namespace kelo {
@@ -23,7 +24,7 @@ struct TXResizeRequest {
   TXSize size;
   TXResizeMode mode = TXResizeMode::Stretch;
   bool png = false;  // a lossless PNG keeping transparency; otherwise a JPEG over white
-  int quality = 80;  // JPEG quality, 1 to 100
+  int quality = kImportQualityCompressed;  // JPEG quality, 1 to 100
 };
 
 struct TXResizedPicture {

@@ -14,17 +14,23 @@ rules=(
   "package:core persist package/streams imaging"
   "setup:core persist package/streams imaging package"
   "data:core persist package/streams imaging package setup"
+  "app:core persist package/streams imaging package data"
+  "app/commands:core persist package/streams imaging package data app"
+  "app/cli:core persist package/streams imaging package data app app/commands"
 )
-all="core persist package/streams imaging package app setup data"
+all="core persist package/streams imaging package app app/commands app/cli setup data"
 
 for rule in "${rules[@]}"; do
   layer=${rule%%:*}
   allowed="$layer ${rule#*:}"
   files=$(find "$layer" -maxdepth 2 \( -name '*.h' -o -name '*.cpp' \) -not -path '*/tests/*' -not -path '*/bench/*' 2>/dev/null || true)
   [ "$layer" = package ] && files=$(echo "$files" | grep -v '^package/streams/' || true)
+  # The program's own layers above: app/ holds start-up, settings, the project
+  # document and the build; its commands and front ends sit on top of it.
+  [ "$layer" = app ] && files=$(echo "$files" | grep -vE '^app/(commands|cli|main)/' || true)
   for f in $files; do
     # Qt in the lower layers: only the imaging canvas backend may use QtGui.
-    if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != imaging/canvas_qt* ]]; then
+    if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != imaging/canvas_qt* && "$layer" != app ]]; then
       echo "$f: includes Qt, which this layer must not use"; status=1
     fi
     while IFS= read -r inc; do

@@ -76,7 +76,6 @@ int RunResize(Args args, std::ostream& out, std::ostream& err) {
   const bool png = FileExtension(outPath) == ".png";
   if (!png && !IsJpegName(outPath)) return usage("OUT must end in .jpg, .jpeg or .png");
   request.png = png;
-  request.quality = kImportQualityCompressed;
   if (const auto q = parsed.Value("quality")) {
     if (png) return usage("--quality applies to JPEG output only");
     if (!ParseInt(*q, request.quality) || request.quality < 1 || request.quality > 100) {
