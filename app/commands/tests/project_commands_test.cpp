@@ -261,6 +261,7 @@ TEST_F(CommandsFixture, LogoOfAtMost300x150KeepsTheFileBytes) {
 }
 
 TEST_F(CommandsFixture, ColourFilesRoundTripAndBadOnesChangeNothing) {
+  TXAppSession s;  // the classes a colour file names
   TXCalendarColors colors;
   ASSERT_TRUE(LoadCalendarColorsText(DefaultColorsFile(), colors));
   colors.SetColor(8, 0x123456);
