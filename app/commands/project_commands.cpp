@@ -147,6 +147,24 @@ TXImportOptions ImportOptionsFromSettings(TXAppSession& session) {
   return options;
 }
 
+namespace {
+
+// An imported picture as a record's data, with its thumbnail.
+void takePicture(TXFotoItem& f, const TXEncodedPicture& picture) {
+  f.Data().TakeEncoded(picture);
+  MakeThumbnailObject(f.Data(), kThumbnailBackground, kThumbnailBox, kThumbnailBox, f.Thn());
+}
+
+}  // namespace
+
+TXCommandResult LoadPicture(const std::string& file, const TXImportOptions& options, TXFotoItem& picture) {
+  // Imported apart first, so that a failure leaves the record as it was.
+  TXEncodedPicture imported;
+  if (!ImportPictureFile(file, options, imported)) return TXCommandResult::Failed(kErrorLoadingFileText + file);
+  takePicture(picture, imported);
+  return TXCommandResult::Ok();
+}
+
 TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string>& files,
                             const TXImportOptions& options,
                             const std::function<void(const std::string& file, const TXEncodedPicture&)>& added) {
@@ -163,8 +181,7 @@ TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string
     TXFotoItem* f = fotos.Add();
     fotos.Move(fotos.Count() - 1, PictureCount(fotos) - 1);  // before the empty slot
     f->SetName(std::filesystem::path(file).stem().string());
-    f->Data().TakeEncoded(picture);
-    MakeThumbnailObject(f->Data(), kThumbnailBackground, kThumbnailBox, kThumbnailBox, f->Thn());
+    takePicture(*f, picture);
     f->SetUseInfo(true);
     f->CreateInfo();
     f->CreateDisplay();

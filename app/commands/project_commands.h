@@ -83,6 +83,11 @@ TXCommandResult SalvageProject(TXAppSession& session, const std::string& damaged
 
 // The import options of the settings (resize size and compression).
 TXImportOptions ImportOptionsFromSettings(TXAppSession& session);
+inline constexpr const char* kErrorLoadingFileText = "Error loading file ";
+// The image editor's "Load": imports the file with the options into the
+// picture's data and thumbnail. A file that cannot be imported leaves the
+// picture as it was; the error then reads "Error loading file " and the name.
+TXCommandResult LoadPicture(const std::string& file, const TXImportOptions& options, TXFotoItem& picture);
 // Imports the files in order before the empty slot; each picture follows the
 // calendar's information. `added` hears of every picture taken. Stops at the
 // first file that cannot be imported (those before it stay added).

@@ -11,6 +11,7 @@
 #include "imaging/bitmap.h"
 #include "imaging/codec_jpeg.h"
 #include "imaging/codec_png.h"
+#include "imaging/graphic.h"
 #include "package/adv_part_data.h"
 
 namespace kelo {
@@ -140,6 +141,28 @@ TEST_F(CommandsFixture, AddPicturesKeepsTheirOrderBeforeTheEmptySlot) {
   EXPECT_EQ(bad.error, "cannot import \"" + path("notes.jpg") + "\"");
   EXPECT_EQ(names(s), (std::vector<std::string>{"pic0", "pic1", "pic2", "pic5", "pic6"}));
   EXPECT_TRUE(fotos.Item(fotos.Count() - 1).Data().IsEmpty());
+}
+
+TEST_F(CommandsFixture, LoadIntoAPictureKeepsItOnFailure) {
+  TXAppSession s;
+  newProject(s, 1);
+  TXFotoItem& f = s.Pack().Fotos().Item(0);
+  TXImportOptions options;
+  options.resize = {320, 200};
+  options.autoCompress = false;
+  ASSERT_TRUE(LoadPicture(path("pic4.jpg"), options, f));
+  EXPECT_EQ(f.Data().Width(), 320);
+  EXPECT_EQ(f.Data().Height(), 200);
+  EXPECT_EQ(f.Data().DataClass(), kJpegClass);
+  const std::vector<uint8_t> before(f.Data().Bytes().begin(), f.Data().Bytes().end());
+  const std::vector<uint8_t> thumbnail(f.Thn().Bytes().begin(), f.Thn().Bytes().end());
+  ASSERT_TRUE(WriteFileAtomic(path("broken.jpg"), std::vector<uint8_t>(before.begin(), before.begin() + 40)));
+  for (const std::string& name : {path("broken.jpg"), path("missing.jpg")}) {
+    EXPECT_EQ(LoadPicture(name, options, f).error, "Error loading file " + name);
+    EXPECT_EQ(std::vector<uint8_t>(f.Data().Bytes().begin(), f.Data().Bytes().end()), before);
+    EXPECT_EQ(std::vector<uint8_t>(f.Thn().Bytes().begin(), f.Thn().Bytes().end()), thumbnail);
+    EXPECT_EQ(f.Data().Width(), 320);
+  }
 }
 
 TEST_F(CommandsFixture, MovesAtTheEndsChangeNothing) {
