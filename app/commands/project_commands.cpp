@@ -246,6 +246,7 @@ TXCommandResult SetProjectInformation(TXAppSession& session, const TXInformation
   TXFotoCollection& fotos = session.Pack().Fotos();
   for (int i = 0; i < fotos.Count(); ++i)
     if (fotos.Item(i).Prj().m_useDefaultImageData) session.Pack().Prj().ApplyDefaults(fotos.Item(i));
+  session.Project().NotifySaving();  // the header shows the new title and author at once
   session.Project().SetModified(true);
   return r;
 }

@@ -220,6 +220,7 @@ TEST_F(CommandsFixture, PicturesFollowTheCalendarUntilEditedOnTheirOwn) {
   EXPECT_FALSE(fotos.Item(1).Prj().m_useDefaultImageData);
   ASSERT_TRUE(SetProjectInformation(s, {.title = "Winter", .author = "Carl"}));
   EXPECT_EQ(ProjectTitle(s.Pack()), "Winter");
+  EXPECT_EQ(s.Pack().Header().m_publisher, "Carl");  // the header follows at once
   EXPECT_EQ(fotos.Item(0).Info()->Author().Get(0, true), "Carl");
   EXPECT_EQ(fotos.Item(1).Info()->Author().Get(0, true), "Bob");
   EXPECT_EQ(fotos.Item(1).Info()->PrintLink().Get(0, true), "http://prints.example");
