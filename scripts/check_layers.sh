@@ -17,17 +17,23 @@ rules=(
   "desktop:core persist package/streams imaging page package"
   "setup:core persist package/streams imaging package"
   "data:core persist package/streams imaging page package setup"
+  "app:core persist package/streams imaging page canvas_qt package desktop data"
+  "app/commands:core persist package/streams imaging page canvas_qt package desktop data app"
+  "app/cli:core persist package/streams imaging page canvas_qt package desktop data app app/commands"
 )
-all="core persist package/streams imaging page canvas_qt package desktop app setup data"
+all="core persist package/streams imaging page canvas_qt package desktop app app/commands app/cli setup data"
 
 for rule in "${rules[@]}"; do
   layer=${rule%%:*}
   allowed="$layer ${rule#*:}"
   files=$(find "$layer" -maxdepth 2 \( -name '*.h' -o -name '*.cpp' \) -not -path '*/tests/*' -not -path '*/bench/*' 2>/dev/null || true)
   [ "$layer" = package ] && files=$(echo "$files" | grep -v '^package/streams/' || true)
+  # The program's own layers above: app/ holds start-up, settings, the project
+  # document and the build; its commands and front ends sit on top of it.
+  [ "$layer" = app ] && files=$(echo "$files" | grep -vE '^app/(commands|cli|main)/' || true)
   for f in $files; do
-    # Qt in the lower layers: only the canvas backend may use QtGui.
-    if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != canvas_qt/* ]]; then
+    # Qt in the lower layers: only the canvas backend and the program's own layers may use it.
+    if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != canvas_qt/* && "$layer" != app* ]]; then
       echo "$f: includes Qt, which this layer must not use"; status=1
     fi
     while IFS= read -r inc; do

@@ -15,6 +15,7 @@
 #include "imaging/graphic.h"
 #include "imaging/orientation.h"
 #include "imaging/picture_import.h"
+#include "imaging/picture_resize.h"
 #include "imaging/tests/test_pictures.h"
 #include "imaging/thumbnail.h"
 
@@ -239,6 +240,37 @@ TEST_F(PictureFiles, ThumbnailsStandUprightWhicheverTypeTheTagHas) {
     EXPECT_GT(b.Pixel(7, 2)[2], 200) << c.what;  // red, top right
     EXPECT_LT(b.Pixel(7, 2)[1], 60) << c.what;
   }
+}
+
+// The resize of a picture file in its four modes, on a portrait picture.
+TEST_F(PictureFiles, ResizeModesMeetTheSize) {
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(EncodePng(Picture(40, 80, true), true, png));
+  const std::string in = Write("portrait.png", png);
+  struct Case {
+    TXResizeMode mode;
+    int width, height;
+  };
+  for (const Case& c : {Case{TXResizeMode::Stretch, 60, 30}, Case{TXResizeMode::Fit, 15, 30},
+                        Case{TXResizeMode::BestFit, 15, 30}, Case{TXResizeMode::Cover, 60, 30}}) {
+    for (bool asPng : {false, true}) {
+      TXResizedPicture result;
+      std::string failure;
+      ASSERT_TRUE(ResizePictureFile(in, {{60, 30}, c.mode, asPng, 90}, result, failure)) << failure;
+      EXPECT_EQ(result.width, c.width);
+      EXPECT_EQ(result.height, c.height);
+      TXPicture back;
+      ASSERT_TRUE(back.LoadFromBytes(asPng ? kPngClass : kJpegClass, result.bytes));
+      EXPECT_EQ(back.Graphic()->Width(), c.width);
+      // A PNG keeps the transparency, a JPEG shows white through it.
+      EXPECT_EQ(back.Graphic()->Transparent(), asPng);
+    }
+  }
+  TXResizedPicture result;
+  std::string failure;
+  EXPECT_FALSE(ResizePictureFile(Write("bad.png", {1, 2, 3}), {{60, 30}}, result, failure));
+  EXPECT_EQ(failure, "cannot load \"" + (m_dir / "bad.png").string() + "\"");
+  EXPECT_TRUE(result.bytes.empty());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "app/cli_support.h"
+#include "app/cli/cli_support.h"
 
 #include <charconv>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/app_classes.h"
-#include "app/cli.h"
-#include "app/cli_support.h"
+#include "app/cli/cli.h"
+#include "app/cli/cli_support.h"
 #include "canvas_qt/qt_canvas.h"
 #include "core/errors.h"
 #include "core/stream.h"

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/cli.h"
+#include "app/cli/cli.h"
 #include "core/observable.h"
 
 namespace kelo::cli {

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cli.h"
-#include "app/cli_support.h"
+#include "app/cli/cli.h"
+#include "app/cli/cli_support.h"
 #include "core/errors.h"
 #include "core/file_lock.h"
 #include "core/stream.h"

@@ -6,21 +6,15 @@
 
 #include <unistd.h>
 
-#include <cerrno>
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <iostream>
 
-#include "app/app_wizard.h"
-#include "app/build_command.h"
-#include "app/cli.h"
-#include "app/cli_support.h"
-#include "app/data_modules.h"
+#include "app/cli/cli.h"
+#include "app/cli/cli_support.h"
+#include "app/commands/project_commands.h"
 #include "core/errors.h"
 #include "core/text.h"
-#include "core/text_file.h"
-#include "imaging/picture_import.h"
-#include "imaging/thumbnail.h"
 #include "package/adv_part_data.h"
 #include "persist/container_stream.h"
 
@@ -41,10 +35,6 @@ constexpr std::string_view kSetUsage =
 constexpr std::string_view kShowUsage = "show PROJECT";
 constexpr std::string_view kBuildUsage = "build PROJECT --edition basic|plus|premium -o OUT [--force]";
 constexpr std::string_view kSalvageUsage = "salvage DAMAGED OUT";
-
-// The largest logo picture.
-constexpr int kLogoMaxWidth = 300;
-constexpr int kLogoMaxHeight = 150;
 
 // Project messages on the terminal; nothing is ever asked.
 class TerminalMessages : public TXProjectMessages {
@@ -79,82 +69,39 @@ class TerminalPrompt : public TXUserPrompt {
   std::ostream& m_err;
 };
 
-// The program's state for one command: classes, carried files, settings and
-// the project document.
-struct Session {
-  TXAPSystem system;
-  TXRegistryFile registry;
-  TXAppWizard wizard{registry};
-  TXDataModules modules;
+// The application session of one command, telling on the terminal.
+struct Session : TXAppSession {
   TerminalMessages messages;
-
-  // A session that saves its project locks it exclusively from the open to
-  // the end; one that only reads it shares the lock with other readers.
-  Session(std::ostream& err, TXProjectLocking locking) : messages(err) {
-    system.Initialize();
-    modules.PrjModule.Project.SetMessages(&messages);
-    modules.PrjModule.Project.SetLocking(locking);
+  Session(std::ostream& err, TXProjectLocking locking) : TXAppSession(locking), messages(err) {
+    SetMessages(&messages);
   }
-  TXProjectManager& Project() { return modules.PrjModule.Project; }
-  TXPrjFotoPack& Pack() { return modules.PrjModule.ProjectPack; }
 };
 
-// Sets the author's logo: the "Desktop4" billboard shows the picture with its
-// link and hint.
-bool setLogo(TXAdvData& adv, const std::string& file, const std::string& link, const std::string& hint,
-             std::string& error) {
-  TXImageObject logo;
-  if (!logo.LoadFromFile(file)) {
-    error = "cannot load the logo \"" + file + "\"";
-    return false;
-  }
-  if (logo.Width() > kLogoMaxWidth || logo.Height() > kLogoMaxHeight) {
-    error = "the logo is " + std::to_string(logo.Width()) + " x " + std::to_string(logo.Height()) +
-            " pixels; a logo may be at most 300 x 150";
-    return false;
-  }
-  TXBillboardItem* board = adv.FindBillboard("Desktop4");
-  if (!board) board = adv.AddBillboard("Desktop4", false);
-  adv.ClearBillboard("Desktop4");
-  if (!AddPictureAdvert(*board, "Logo", logo, link, hint)) {
-    error = "cannot make the logo advert";
-    return false;
-  }
-  return true;
+// A command's result as an exit code: a failure the project messages have not
+// told yet is printed.
+int Finish(const TXCommandResult& r, std::ostream& err, std::string_view command) {
+  if (r) return exitOk;
+  if (r.error.empty()) return exitFailed;  // the messages said why
+  return Failure(err, command, r.error);
 }
 
-// The information options shared by new and set, applied to an info and a
-// display object. False with a message on bad input.
-bool applyInformation(const ArgParser& a, TXFotoInfoObject& info, TXFotoDisplayObject& display, std::string& error) {
-  if (auto v = a.Value("author")) info.Author().Set(0, *v);
-  if (auto v = a.Value("web")) info.AuthorWeb().Set(0, *v);
-  if (auto v = a.Value("copyright")) display.Copyright().Set(0, *v);
-  if (auto v = a.Value("image-name")) info.ImageName().Set(0, *v);
-  if (auto v = a.Value("print-link")) info.PrintLink().Set(0, *v);
-  if (auto f = a.Value("license-file")) {
-    std::string text;
-    if (!ReadTextFile(*f, text)) {
-      error = "cannot use the licence file: " + errors::LastText();
-      return false;
-    }
-    info.License().Set(0, text);
-  }
-  if (auto logo = a.Value("logo"))
-    return setLogo(display.AdvData(), *logo, a.ValueOr("logo-link", "http://"), a.ValueOr("logo-hint", ""), error);
-  return true;
+// The information options shared by new and set.
+TXInformationChange informationOptions(const ArgParser& a) {
+  TXInformationChange c;
+  c.title = a.Value("title");
+  c.author = a.Value("author");
+  c.web = a.Value("web");
+  c.copyright = a.Value("copyright");
+  c.imageName = a.Value("image-name");
+  c.printLink = a.Value("print-link");
+  c.licenseFile = a.Value("license-file");
+  if (auto logo = a.Value("logo")) c.logo = TXLogoChange{*logo, a.ValueOr("logo-link", "http://"), a.ValueOr("logo-hint", "")};
+  return c;
 }
 
 const std::set<std::string, std::less<>> kInfoOptions = {"title",     "author",     "web",        "copyright",
                                                          "license-file", "logo",   "logo-link",  "logo-hint",
                                                          "image-name", "print-link", "picture"};
-
-// The pictures of a project are followed by one empty slot, as in the desktop
-// program's image list: the header refresh before every save brings the last
-// entry in line with the calendar's information, so it must not be a picture.
-int pictureCount(const TXFotoCollection& fotos) {
-  int n = fotos.Count();
-  return n > 0 && fotos.Item(n - 1).Data().IsEmpty() ? n - 1 : n;
-}
 
 // The logo's link and hint describe a logo given with them.
 std::string logoOptionsError(const ArgParser& a) {
@@ -163,16 +110,11 @@ std::string logoOptionsError(const ArgParser& a) {
 }
 
 int openProject(Session& s, const std::string& path, std::string_view command, std::ostream& err) {
-  if (!std::filesystem::exists(path)) return Failure(err, command, "no project \"" + path + "\"");
-  errors::Clear();
-  if (!s.Project().Open(path)) return exitFailed;  // the messages said why
-  TXFotoCollection& fotos = s.Pack().Fotos();
-  if (pictureCount(fotos) == fotos.Count()) s.Pack().Prj().ApplyDefaults(*fotos.Add());
-  return exitOk;
+  return Finish(OpenProject(s, path), err, command);
 }
 
 // The messages said why a save failed.
-int saveProject(Session& s) { return s.Project().Save() ? exitOk : exitFailed; }
+int saveProject(Session& s) { return SaveProject(s) ? exitOk : exitFailed; }
 
 int RunNew(Args args, std::ostream& out, std::ostream& err) {
   ArgParser a(kInfoOptions);
@@ -186,14 +128,9 @@ int RunNew(Args args, std::ostream& out, std::ostream& err) {
   if (std::filesystem::exists(path)) return Failure(err, "new", "\"" + path + "\" already exists");
 
   Session s(err, TXProjectLocking::plExclusive);
-  if (!s.modules.Loaded()) return Failure(err, "new", "the program's carried files cannot be read");
-  if (!s.Project().New()) return exitFailed;  // the messages said why
-  s.Pack().Header().Title().Set(0, *a.Value("title"));
-  std::string error;
-  if (!applyInformation(a, TemplateInfo(s.Pack()), TemplateDisplay(s.Pack()), error)) return Failure(err, "new", error);
-  s.Project().SetFileName(path);
-  s.Project().SetNewFileOnly(true);  // another program may have made the file meanwhile
-  if (int rc = saveProject(s)) return rc;
+  TXInformationChange info = informationOptions(a);
+  info.title.reset();
+  if (int rc = Finish(NewProject(s, *a.Value("title"), info, path), err, "new")) return rc;
   out << path << ": new calendar project \"" << ProjectTitle(s.Pack()) << "\" by " << ProjectAuthor(s.Pack()) << "\n";
   return exitOk;
 }
@@ -205,11 +142,8 @@ int RunAdd(Args args, std::ostream& out, std::ostream& err) {
   if (a.Positional().size() < 2) return usage("expected PROJECT and at least one IMAGE");
 
   Session s(err, TXProjectLocking::plExclusive);
-  s.wizard.Start({});
-  TXImportOptions options;
-  const TXPrsKeloProjectIniObject& settings = s.wizard.Settings().Project();
-  options.resize = {settings.AutoResize().Width(), settings.AutoResize().Height()};
-  options.autoCompress = settings.AutoCompress();
+  s.LoadSettings();
+  TXImportOptions options = ImportOptionsFromSettings(s);
   if (auto r = a.Value("resize")) {
     if (*r == "none")
       options.resize = {0, 0};
@@ -224,33 +158,18 @@ int RunAdd(Args args, std::ostream& out, std::ostream& err) {
   }
   if (int rc = openProject(s, a.Positional()[0], "add", err)) return rc;
 
-  TXFotoCollection& fotos = s.Pack().Fotos();
-  // Pictures keep their order; an empty slot left at the end stays last.
-  for (size_t i = 1; i < a.Positional().size(); ++i) {
-    const std::string& file = a.Positional()[i];
-    TXEncodedPicture picture;
-    if (!ImportPictureFile(file, options, picture)) return Failure(err, "add", "cannot import \"" + file + "\"");
-    TXFotoItem* f = fotos.Add();
-    fotos.Move(fotos.Count() - 1, pictureCount(fotos) - 1);  // before the empty slot
-    f->SetName(std::filesystem::path(file).stem().string());
-    f->Data().TakeEncoded(picture);
-    MakeThumbnailObject(f->Data(), kThumbnailBackground, kThumbnailBox, kThumbnailBox, f->Thn());
-    f->SetUseInfo(true);
-    f->CreateInfo();
-    f->CreateDisplay();
-    s.Pack().Prj().ApplyDefaults(*f);
-    f->Prj().m_useDefaultImageData = true;
-    out << file << ": " << picture.width << " x " << picture.height << " " << picture.dataClass << ", "
-        << picture.bytes.size() << " bytes\n";
-  }
-  s.Project().SetModified(true);
+  const std::vector<std::string> files(a.Positional().begin() + 1, a.Positional().end());
+  const TXCommandResult added = AddPictures(s, files, options, [&](const std::string& file, const TXEncodedPicture& p) {
+    out << file << ": " << p.width << " x " << p.height << " " << p.dataClass << ", " << p.bytes.size() << " bytes\n";
+  });
+  if (int rc = Finish(added, err, "add")) return rc;
   return saveProject(s);
 }
 
 // A 1-based picture number of the project.
 bool pictureIndex(const std::string& text, const TXFotoCollection& fotos, int& index) {
   int n = 0;
-  if (!ParseInt(text, n) || n < 1 || n > pictureCount(fotos)) return false;
+  if (!ParseInt(text, n) || n < 1 || n > PictureCount(fotos)) return false;
   index = n - 1;
   return true;
 }
@@ -267,14 +186,13 @@ int RunRemove(Args args, std::ostream& out, std::ostream& err) {
   for (size_t i = 1; i < a.Positional().size(); ++i) {
     int index = 0;
     if (!pictureIndex(a.Positional()[i], fotos, index))
-      return usage("no picture number " + a.Positional()[i] + " (the project has " + std::to_string(pictureCount(fotos)) + ")");
+      return usage("no picture number " + a.Positional()[i] + " (the project has " + std::to_string(PictureCount(fotos)) + ")");
     indexes.push_back(index);
   }
-  std::sort(indexes.rbegin(), indexes.rend());
-  indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());
-  for (int index : indexes) fotos.Delete(index);
-  s.Project().SetModified(true);
-  out << "removed " << indexes.size() << " picture(s); " << pictureCount(fotos) << " left\n";
+  if (int rc = Finish(RemovePictures(s, indexes), err, "remove")) return rc;
+  std::sort(indexes.begin(), indexes.end());
+  const auto removed = std::unique(indexes.begin(), indexes.end()) - indexes.begin();
+  out << "removed " << removed << " picture(s); " << PictureCount(fotos) << " left\n";
   return saveProject(s);
 }
 
@@ -288,9 +206,8 @@ int RunMove(Args args, std::ostream& out, std::ostream& err) {
   TXFotoCollection& fotos = s.Pack().Fotos();
   int from = 0, to = 0;
   if (!pictureIndex(a.Positional()[1], fotos, from) || !pictureIndex(a.Positional()[2], fotos, to))
-    return usage("picture numbers run from 1 to " + std::to_string(pictureCount(fotos)));
-  fotos.Move(from, to);
-  s.Project().SetModified(true);
+    return usage("picture numbers run from 1 to " + std::to_string(PictureCount(fotos)));
+  if (int rc = Finish(MovePicture(s, from, to), err, "move")) return rc;
   out << "moved picture " << from + 1 << " to " << to + 1 << "\n";
   return saveProject(s);
 }
@@ -303,29 +220,16 @@ int RunSet(Args args, std::ostream& out, std::ostream& err) {
   if (std::string e = logoOptionsError(a); !e.empty()) return usage(e);
   Session s(err, TXProjectLocking::plExclusive);
   if (int rc = openProject(s, a.Positional()[0], "set", err)) return rc;
-  std::string error;
   if (auto n = a.Value("picture")) {
     if (a.Has("title")) return usage("--title belongs to the calendar, not to a picture");
     int index = 0;
     if (!pictureIndex(*n, s.Pack().Fotos(), index)) return usage("no picture number " + *n);
-    TXFotoItem& f = s.Pack().Fotos().Item(index);
-    f.SetUseInfo(true);
-    TXFotoInfoObject& info = f.Info() ? *f.Info() : *f.CreateInfo();
-    TXFotoDisplayObject& display = f.Display() ? *f.Display() : f.CreateDisplay();
-    if (!applyInformation(a, info, display, error)) return Failure(err, "set", error);
-    // The picture now has information of its own (shown by Premium installers).
-    f.Prj().m_useDefaultImageData = false;
+    if (int rc = Finish(SetPictureInformation(s, index, informationOptions(a)), err, "set")) return rc;
     out << "picture " << index + 1 << " updated\n";
   } else {
-    if (auto t = a.Value("title")) s.Pack().Header().Title().Set(0, *t);
-    if (!applyInformation(a, TemplateInfo(s.Pack()), TemplateDisplay(s.Pack()), error)) return Failure(err, "set", error);
-    // Pictures that follow the calendar's information follow the change.
-    TXFotoCollection& fotos = s.Pack().Fotos();
-    for (int i = 0; i < fotos.Count(); ++i)
-      if (fotos.Item(i).Prj().m_useDefaultImageData) s.Pack().Prj().ApplyDefaults(fotos.Item(i));
+    if (int rc = Finish(SetProjectInformation(s, informationOptions(a)), err, "set")) return rc;
     out << "calendar \"" << ProjectTitle(s.Pack()) << "\" by " << ProjectAuthor(s.Pack()) << " updated\n";
   }
-  s.Project().SetModified(true);
   return saveProject(s);
 }
 
@@ -347,7 +251,7 @@ void printInformation(std::ostream& out, const std::string& pad, const TXFotoInf
   }
   if (!display) return;
   line("copyright:  ", display->Copyright().Get(0, true));
-  const TXBillboardItem* board = display->AdvData().FindBillboard("Desktop4");
+  const TXBillboardItem* board = display->AdvData().FindBillboard(kLogoBillboard);
   for (int i = 0; board && i < board->Ads().Count(); ++i) {
     const auto* logo = dynamic_cast<const TXSimpleMapObject*>(board->Ads().Item(i).Part().Data());
     if (!logo) continue;
@@ -367,8 +271,8 @@ int RunShow(Args args, std::ostream& out, std::ostream& err) {
   const TXPrjFotoItem& t = s.Pack().Prj().Foto();
   printInformation(out, "", t.Info(), t.Display(), false);
   const TXFotoCollection& fotos = s.Pack().Fotos();
-  out << "pictures: " << pictureCount(fotos) << "\n";
-  for (int i = 0; i < pictureCount(fotos); ++i) {
+  out << "pictures: " << PictureCount(fotos) << "\n";
+  for (int i = 0; i < PictureCount(fotos); ++i) {
     const TXFotoItem& f = fotos.Item(i);
     const bool own = !f.Prj().m_useDefaultImageData;
     out << "  " << i + 1 << ". " << f.DisplayName() << "  " << f.Data().Width() << " x " << f.Data().Height() << "  "
@@ -417,7 +321,7 @@ int RunBuild(Args args, std::ostream& out, std::ostream& err) {
   if (std::string why = outputRefusal(a.Positional()[0], output, a.Has("force")); !why.empty())
     return Failure(err, "build", why);
   Session s(err, TXProjectLocking::plShared);
-  if (!s.modules.Loaded()) return Failure(err, "build", "the program's carried files cannot be read");
+  if (!s.Loaded()) return Failure(err, "build", "the program's carried files cannot be read");
   if (int rc = openProject(s, a.Positional()[0], "build", err)) return rc;
   TerminalPrompt prompt(out, err);
   TXProgressManager progress;
@@ -426,12 +330,10 @@ int RunBuild(Args args, std::ostream& out, std::ostream& err) {
   services.prompt = &prompt;
   services.chooseOutputFile = [&] { return output; };
   services.progress = &progress;
-  TXBuildCommand command(s.modules, services);
-  errors::Clear();
-  const bool ok = command.BuildEdition(e);
+  const TXCommandResult built = BuildInstaller(s, e, services);
   bar.Done();
-  if (!ok) {
-    if (!errors::LastText().empty()) err << "kelopub build: " << errors::LastText() << "\n";
+  if (!built) {
+    if (!built.error.empty()) err << "kelopub build: " << built.error << "\n";
     return exitFailed;
   }
   out << output << ": " << edition << " calendar installer, " << std::filesystem::file_size(output) << " bytes\n";
@@ -445,33 +347,12 @@ int RunSalvage(Args args, std::ostream& out, std::ostream& err) {
   if (a.Positional().size() != 2) return usage("expected DAMAGED and OUT");
   const std::string damaged = a.Positional()[0];
   const std::string output = a.Positional()[1];
-  std::error_code ec;
-  if (!std::filesystem::exists(damaged, ec)) return Failure(err, "salvage", "no project \"" + damaged + "\"");
-  if (std::filesystem::exists(output, ec))
-    return Failure(err, "salvage", "\"" + output + "\" already exists; the salvaged project needs a new file");
-
   Session s(err, TXProjectLocking::plExclusive);
-  if (!s.modules.Loaded()) return Failure(err, "salvage", "the program's carried files cannot be read");
-  // The damaged file is only read, under a shared lock, and never written.
-  TXFileLock lock;
-  errors::Clear();
-  if (!lock.Lock(damaged, false, std::chrono::seconds(5)))
-    return Failure(err, "salvage", errors::LastDetail() == EWOULDBLOCK ? std::string(kProjectInUseText)
-                                                                         : "cannot open \"" + damaged + "\"");
-  TXFileStream file;
-  if (!file.Open(damaged, FileMode::Read)) return Failure(err, "salvage", "cannot open \"" + damaged + "\"");
   std::vector<std::string> losses;
-  if (!s.Project().New()) return exitFailed;  // the messages said why
-  if (!s.modules.Project().SalvageProject(file, losses))
-    return Failure(err, "salvage", "\"" + damaged + "\" holds no readable calendar project");
-  file.Close();
-  TXFotoCollection& fotos = s.Pack().Fotos();
-  if (pictureCount(fotos) == fotos.Count()) s.Pack().Prj().ApplyDefaults(*fotos.Add());
+  const TXCommandResult salvaged = SalvageProject(s, damaged, output, losses);
   for (const std::string& loss : losses) out << "lost: " << loss << "\n";
-  s.Project().SetFileName(output);
-  s.Project().SetModified(true);
-  if (int rc = saveProject(s)) return rc;
-  out << output << ": " << pictureCount(fotos) << " picture(s) salvaged"
+  if (int rc = Finish(salvaged, err, "salvage")) return rc;
+  out << output << ": " << PictureCount(s.Pack().Fotos()) << " picture(s) salvaged"
       << (losses.empty() ? ", nothing lost" : "; " + std::to_string(losses.size()) + " part(s) lost") << "\n";
   return exitOk;
 }

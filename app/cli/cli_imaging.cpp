@@ -8,17 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "app/cli.h"
-#include "app/cli_support.h"
+#include "app/cli/cli.h"
+#include "app/cli/cli_support.h"
 #include "core/errors.h"
 #include "core/stream.h"
 #include "imaging/codec_jpeg.h"
-#include "imaging/codec_png.h"
-#include "imaging/filter_kernel.h"
 #include "imaging/graphic.h"
-#include "imaging/orientation.h"
 #include "imaging/picture_import.h"
-#include "imaging/placement.h"
+#include "imaging/picture_resize.h"
 #include "imaging/thumbnail.h"
 
 namespace kelo::cli {
@@ -64,57 +61,35 @@ int RunResize(Args args, std::ostream& out, std::ostream& err) {
   if (!box) return usage("--size must be WIDTHxHEIGHT, both at least 1 (at most 250 megapixels), not \"" +
                          std::string(*sizeText) + "\"");
 
+  TXResizeRequest request;
+  request.size = *box;
   const std::string mode = parsed.ValueOr("mode", "stretch");
-  if (mode != "stretch" && mode != "fit" && mode != "bestfit" && mode != "cover") {
+  if (mode == "fit")
+    request.mode = TXResizeMode::Fit;
+  else if (mode == "bestfit")
+    request.mode = TXResizeMode::BestFit;
+  else if (mode == "cover")
+    request.mode = TXResizeMode::Cover;
+  else if (mode != "stretch")
     return usage("--mode must be stretch, fit, bestfit or cover, not \"" + std::string(mode) + "\"");
-  }
 
   const bool png = FileExtension(outPath) == ".png";
   if (!png && !IsJpegName(outPath)) return usage("OUT must end in .jpg, .jpeg or .png");
-  int quality = kImportQualityCompressed;
+  request.png = png;
   if (const auto q = parsed.Value("quality")) {
     if (png) return usage("--quality applies to JPEG output only");
-    if (!ParseInt(*q, quality) || quality < 1 || quality > 100) {
+    if (!ParseInt(*q, request.quality) || request.quality < 1 || request.quality > 100) {
       return usage("--quality must be a whole number from 1 to 100, not \"" + std::string(*q) + "\"");
     }
   }
 
   errors::Clear();
-  TXPicture picture;
-  if (!picture.LoadFromFile(in)) return Failure(err, "resize", "cannot load \"" + in + "\"");
-  const TXGraphic& graphic = *picture.Graphic();
-  // Resize the upright picture, as importing does.
-  TXBitmap turned;
-  const TXBitmap* upright = UprightPixels(graphic, turned);
-  if (!upright) return Failure(err, "resize", "cannot turn the picture upright");
-  const TXPictureRef source{*upright, graphic.Transparent()};
-
-  const int w = source.pixels.Width(), h = source.pixels.Height();
-  TXSize size = *box;
-  TXPlacement placement = TXPlacement::Stretch;
-  if (mode == "fit") {
-    size = FitInside(w, h, box->width, box->height);
-  } else if (mode == "bestfit") {
-    size = BestFit(w, h, box->width, box->height);
-  } else if (mode == "cover") {
-    placement = TXPlacement::Cover;
-  }
-
-  // A PNG keeps the picture's transparency; a JPEG shows white through it.
-  const bool keepAlpha = png && source.transparent;
-  TXPlaceOptions place;
-  place.kernel = &ImportKernel();
-  place.brush = keepAlpha ? TXBrush::None() : TXBrush::Solid(clWhite);
-  TXBitmap result(pf32bit);
-  if (!DrawPlacedSized(result, size.width, size.height, source, placement, place)) {
-    return Failure(err, "resize", "cannot resize the picture");
-  }
-  std::vector<uint8_t> bytes;
-  const bool encoded = png ? EncodePng(result, keepAlpha, bytes) : EncodeJpeg(result, quality, bytes);
-  if (!encoded) return Failure(err, "resize", "cannot encode the picture");
-  if (!WriteFileAtomic(outPath, bytes)) return Failure(err, "resize", "cannot write \"" + outPath + "\"");
-  out << outPath << ": " << result.Width() << " x " << result.Height() << (png ? " PNG" : " JPEG") << ", "
-      << bytes.size() << " bytes\n";
+  TXResizedPicture result;
+  std::string failure;
+  if (!ResizePictureFile(in, request, result, failure)) return Failure(err, "resize", failure);
+  if (!WriteFileAtomic(outPath, result.bytes)) return Failure(err, "resize", "cannot write \"" + outPath + "\"");
+  out << outPath << ": " << result.width << " x " << result.height << (png ? " PNG" : " JPEG") << ", "
+      << result.bytes.size() << " bytes\n";
   return exitOk;
 }
 

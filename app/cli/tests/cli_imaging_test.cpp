@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cli.h"
+#include "app/cli/cli.h"
 #include "core/stream.h"
 #include "imaging/codec_jpeg.h"
 #include "imaging/codec_png.h"

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/cli.h"
+#include "app/cli/cli.h"
 #include "core/file_lock.h"
 #include "core/stream.h"
 #include "imaging/bitmap.h"
