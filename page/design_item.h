@@ -319,6 +319,13 @@ class TXDMonthItem : public TXDWeekMonthItem {
   int32_t m_year = 0;
   int32_t m_datePos = 5;
   int32_t m_daySpace = 2;
+
+  // Run-time state of the last layout and paint (not stored): the size in
+  // pixels the line types take for their fitted font (0 x 0: the item's own),
+  // and the clickable days on the page.
+  TXSize m_fittedSize;
+  TXHitAreas m_dayHits;
+  void ComputeGeometry(TXDpi dpi) override;
 };
 
 class TXDCustomVScheduleItem : public TXDWeekMonthItem {
