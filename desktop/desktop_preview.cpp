@@ -65,6 +65,7 @@ bool RenderDesktopPreview(const TXDesktopPreviewInput& input, IXCanvasFactory& c
   job.day = input.day;
   job.month = input.month;
   job.year = input.year;
+  job.showCalendar = input.showCalendar;
   TXBitmap fresh;
   TXHitAreas areas;
   if (!RenderLayoutPreview(page, job, canvases, fresh, areas)) return false;

@@ -46,6 +46,7 @@ struct TXDesktopPreviewInput {
   TXRect workArea;                          // empty: the whole screen
   int day = 0, month = 0, year = 0;         // the date shown; 0: today
   const TXDDefaultFormat* format = nullptr; // null: English, the week from Monday
+  bool showCalendar = true;
 };
 
 // Renders into a fresh bitmap that replaces `out` only when the whole render

@@ -133,6 +133,7 @@ bool RenderLayoutPreview(TXPageObject& page, const TXLayoutPreviewJob& job, IXCa
   if (job.controls && job.icons) AddControlItems(page, *job.controls, *job.icons);
 
   TXFotoDesignIniObject design;
+  design.ShowCalendar().m_visible = job.showCalendar;
   design.ApplyVisibility(page);
   for (const TXDDefaultItem* def : applied) page.ApplyDefault(*def);
   design.ApplyStyles(page);

@@ -42,6 +42,7 @@ struct TXLayoutPreviewJob {
   TXAdvData* adverts = nullptr;
   const TXDDefaultFormat* format = nullptr;  // null: the page's (English)
   int day = 0, month = 0, year = 0;          // the date shown; 0: the page's (today)
+  bool showCalendar = true;                  // false: the calendar items are hidden
 };
 
 // Prepares `page` (already loaded from a stored page) for the job and paints it
