@@ -21,6 +21,8 @@ packages=(
   # the Debian package and its validators: PNG icons drawn from the SVG, library
   # dependencies, desktop entry, AppStream, MIME types, man page, lintian
   librsvg2-bin dpkg-dev fakeroot desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base lintian
+  # the installed calendar's wallpaper test: gsettings and the GNOME desktop schemas
+  gsettings-desktop-schemas
   # the peer tool the page rendering benchmark is measured beside (desktop/bench)
   imagemagick
 )
