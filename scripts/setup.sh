@@ -15,7 +15,7 @@ packages=(
   # fonts that stand in for Tahoma and Arial
   fonts-liberation fonts-dejavu-core fontconfig
   # a real X server for window tests
-  xvfb xauth
+  xvfb xauth xdotool
   # photographs for the demo calendar of `make run`
   mate-backgrounds
   # the Debian package and its validators: PNG icons drawn from the SVG, library
