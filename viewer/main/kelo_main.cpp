@@ -167,7 +167,13 @@ int main(int argc, char** argv) {
 
   // The window and a wallpaper want the real screen; a rendering without a
   // screen runs on the offscreen platform.
-  if (render && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("QT_QPA_PLATFORM");
+  if (!render && !wallpaper && !display) {
+    std::cerr << "kelo.exe: there is no display to show the calendar on (use --render to write it to a file)\n";
+    return 1;
+  }
+  // Without a display a wallpaper is drawn at 1920 x 1080.
+  if ((render || !display) && !std::getenv("QT_QPA_PLATFORM")) ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int qtArgc = 1;
   QGuiApplication app(qtArgc, argv);
   kelo::TXQtCanvasFactory canvases;
