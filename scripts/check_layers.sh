@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the layering of the sources: Qt stays out of the lower layers, and a
-# layer includes headers of lower layers only.
+# Checks the layering of the sources: Qt stays out of the lower layers (only the
+# canvas backend and the installed calendar use Qt Gui), and a layer includes
+# headers of lower layers only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,8 +18,9 @@ rules=(
   "desktop:core persist package/streams imaging page package"
   "setup:core persist package/streams imaging package"
   "data:core persist package/streams imaging page package setup"
+  "viewer:core persist package/streams imaging page canvas_qt package desktop setup"
 )
-all="core persist package/streams imaging page canvas_qt package desktop app setup data"
+all="core persist package/streams imaging page canvas_qt package desktop app setup data viewer"
 
 for rule in "${rules[@]}"; do
   layer=${rule%%:*}
@@ -27,7 +29,7 @@ for rule in "${rules[@]}"; do
   [ "$layer" = package ] && files=$(echo "$files" | grep -v '^package/streams/' || true)
   for f in $files; do
     # Qt in the lower layers: only the canvas backend may use QtGui.
-    if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != canvas_qt/* ]]; then
+    if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != canvas_qt/* && "$f" != viewer/* ]]; then
       echo "$f: includes Qt, which this layer must not use"; status=1
     fi
     while IFS= read -r inc; do
