@@ -211,9 +211,18 @@ class TXMonthDrawer {
     if (weekday == 7) return C(TXCalendarColors::ciSunday);
     return C(TXCalendarColors::ciDay);
   }
+  const TXDDayLiveObject& Live(int day) const { return m_item.m_live.Day(day); }
+  // The day's own colours count only when both are set.
+  bool OwnColors(int day) const { return Live(day).textColor != kNoColor && Live(day).bgColor != kNoColor; }
   TXColor DayColor(int day, int weekday) const {
     if (day == m_today) return C(TXCalendarColors::ciToday);
+    if (Live(day).holiday) return OwnColors(day) ? Live(day).textColor : C(TXCalendarColors::ciHoliday);
     return NameColor(weekday);
+  }
+  // The ground of a day that is no plain weekday: a holiday's, else the weekend's.
+  TXColor DayBg(int day, int weekday) const {
+    if (Live(day).holiday) return OwnColors(day) ? Live(day).bgColor : C(TXCalendarColors::ciHolidayBg);
+    return WeekendBg(weekday);
   }
   TXColor WeekendBg(int weekday) const {
     if (weekday == 6) return C(TXCalendarColors::ciSaturdayBg);
@@ -232,6 +241,7 @@ class TXMonthDrawer {
     hit.name = "calendar_day";
     hit.command = "calendar_day";
     hit.args = EightDigitDate(m_year, m_month, day);
+    hit.hint = Live(day).text;
     hit.rect = {job().pageX + r.left + 2, job().pageY + r.top + 2, job().pageX + r.right - 2,
                 job().pageY + r.bottom - 2};
     m_item.m_dayHits.push_back(hit);
@@ -250,6 +260,13 @@ class TXMonthDrawer {
       Fill({x0 + c * w, y0, c == 6 ? x0 + width : x0 + (c + 1) * w, y0 + height}, bg);
     }
     Fill({x0, y0, x0 + width, y0 + h}, C(TXCalendarColors::ciSundayBg));
+    // 2. Holidays.
+    const int offset = (WeekdayOf(m_year, m_month, 1) - m_names.firstDayOfWeek + 7) % 7;
+    for (int day = 1; day <= m_days; ++day)
+      if (Live(day).holiday) {
+        const int index = offset + day - 1;
+        Fill(TXRect::FromSize(x0 + (index % 7) * w, y0 + (2 + index / 7) * h, w, h), DayBg(day, 0));
+      }
     // 3. The grid, centred on the cell boundaries.
     if (m_grid > 0 && C(TXCalendarColors::ciGrid) != kNoColor) {
       const int half = m_grid / 2;
@@ -281,7 +298,6 @@ class TXMonthDrawer {
     // 6, 7. The days.
     TXFontRequest dayFont = m_fit.font;
     if (m_item.m_datePos != 5) dayFont.pixelHeight = std::max(1, dayFont.pixelHeight / 2);
-    const int offset = (WeekdayOf(m_year, m_month, 1) - m_names.firstDayOfWeek + 7) % 7;
     const int margin = h / 10;
     for (int day = 1; day <= m_days; ++day) {
       const int index = offset + day - 1;
@@ -316,7 +332,7 @@ class TXMonthDrawer {
     const int full = height + 2 * b - job().shadowY;
     for (int day = 1; day <= m_days; ++day) {
       const int wd = WeekdayOf(m_year, m_month, day);
-      Fill(TXRect::FromSize(x0 + (day - 1) * w, oy, w, full), WeekendBg(wd));
+      Fill(TXRect::FromSize(x0 + (day - 1) * w, oy, w, full), DayBg(day, wd));
     }
     for (int day = 1; day <= m_days; ++day) {
       const int wd = WeekdayOf(m_year, m_month, day);
@@ -335,7 +351,7 @@ class TXMonthDrawer {
     const int r = m_fit.textHeight + 2 * D;
     const int across = job().width;
     for (int day = 1; day <= m_days; ++day)
-      Fill(TXRect::FromSize(ox, oy + (day - 1) * r, across, r), WeekendBg(WeekdayOf(m_year, m_month, day)));
+      Fill(TXRect::FromSize(ox, oy + (day - 1) * r, across, r), DayBg(day, WeekdayOf(m_year, m_month, day)));
     const int numberX = ox + 2 * d + m_fit.widestName;
     const int numberEnd = numberX + m_canvas.MeasureText(m_fit.font, "88").width;
     for (int day = 1; day <= m_days; ++day) {

@@ -170,6 +170,28 @@ TEST_F(MonthPaint, ClearTypesShowThePageAndLineTypesFitTheirSize) {
   EXPECT_EQ(out.ColorAt(5, 795), kPage);
 }
 
+TEST_F(MonthPaint, HolidaysAndTheDaysOwnColoursAndText) {
+  month->m_calendarColors->SetColor(TXCalendarColors::ciToday, kNoColor);
+  month->m_live.Day(2).holiday = true;  // Tuesday the 2nd: the cell (100, 200)
+  month->m_live.Day(2).text = "Bank holiday";
+  month->m_live.Day(3).holiday = true;  // the 3rd in its own colours
+  month->m_live.Day(3).textColor = 0x123456;
+  month->m_live.Day(3).bgColor = 0x654321;
+  month->m_live.Day(4).holiday = true;  // one own colour alone does not count
+  month->m_live.Day(4).bgColor = 0x654321;
+  const TXBitmap out = Render();
+  EXPECT_EQ(out.ColorAt(101, 201), kHolBg);
+  EXPECT_GT(Count(out, {100, 200, 200, 300}, kHol), 10);
+  EXPECT_EQ(out.ColorAt(201, 201), 0x654321);
+  EXPECT_GT(Count(out, {200, 200, 300, 300}, 0x123456), 10);
+  EXPECT_EQ(out.ColorAt(301, 201), kHolBg);
+  EXPECT_EQ(out.ColorAt(1, 201), kBg);  // an ordinary Monday
+  const TXHitAreas days = Days();
+  ASSERT_EQ(days.size(), 30u);
+  EXPECT_EQ(days[1].hint, "Bank holiday");
+  EXPECT_EQ(days[0].hint, "");
+}
+
 TEST_F(MonthPaint, AMonthOutsideTheYearIsNotDrawn) {
   SetDate(1, 13, 2026);
   const TXBitmap out = Render();
