@@ -5,7 +5,8 @@
 // resized proportionally to the screen, its margins are the parts of the
 // screen outside the work area, pictures are drawn with the Lanczos radius-2
 // kernel, the photo comes in as "DefaultFoto", the month colours as
-// "DefaultMonth", the design defaults of a new TXFotoDesignIniObject are
+// "DefaultMonth", the adverts the billboards choose as "DefaultAd1" to
+// "DefaultAd4", the design defaults of a new TXFotoDesignIniObject are
 // applied, and the controls of the hit collection are added beside the item
 // "ControlSpacer".
 
@@ -14,6 +15,7 @@
 #include "imaging/bitmap.h"
 #include "imaging/calendar_colors.h"
 #include "imaging/image_items.h"
+#include "package/adv_data.h"
 #include "page/canvas.h"
 #include "page/page_object.h"
 
@@ -35,6 +37,12 @@ struct TXLayoutPreviewJob {
   const TXCalendarColors* colors = nullptr;  // null: the default colours
   const TXHitCollection* controls = nullptr;
   const TXImageCollection* icons = nullptr;
+  // The billboards "Desktop1" to "Desktop4" whose chosen adverts are shown
+  // (null: none); choosing records the showing in them.
+  TXAdvData* adverts = nullptr;
+  const TXDDefaultFormat* format = nullptr;  // null: the page's (English)
+  int day = 0, month = 0, year = 0;          // the date shown; 0: the page's (today)
+  bool showCalendar = true;                  // false: the calendar items are hidden
 };
 
 // Prepares `page` (already loaded from a stored page) for the job and paints it

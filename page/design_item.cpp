@@ -330,6 +330,17 @@ const TXClassInfo& TXDMonthItem::StaticClass() {
   return info;
 }
 
+void TXDMonthItem::ComputeGeometry(TXDpi dpi) {
+  TXDesignItem::ComputeGeometry(dpi);
+  if (m_fittedSize.width <= 0 || m_fittedSize.height <= 0) return;
+  TXItemGeometry& g = MutableGeometry();
+  g.width = m_fittedSize.width;
+  g.height = m_fittedSize.height;
+  g.paintWidth = g.width;
+  g.paintHeight = g.height;
+  GrowPaintSize(dpi);
+}
+
 const TXClassInfo& TXDCustomVScheduleItem::StaticClass() {
   using T = TXDCustomVScheduleItem;
   static const TXClassInfo info = TXClassBuilder<T, TXDWeekMonthItem>("TXDCustomVScheduleItem")

@@ -311,6 +311,27 @@ class TXDWeekMonthItem : public TXDBorderItem {
   TXFontObject& Font() const { return *m_font; }
 };
 
+// What the installed calendar knows of one day (run-time only, not stored):
+// a holiday, the day's own text and ground colours (none: the calendar's),
+// and its text (shown when the day is clicked). Empty in the publisher.
+struct TXDDayLiveObject {
+  bool holiday = false;
+  TXColor textColor = kNoColor;
+  TXColor bgColor = kNoColor;
+  std::string text;
+  void Reset() { *this = {}; }
+};
+
+// The days 1 to 31 of a month item.
+struct TXDMonthLive {
+  TXDDayLiveObject days[31];
+  TXDDayLiveObject& Day(int day) { return days[day - 1]; }
+  const TXDDayLiveObject& Day(int day) const { return days[day - 1]; }
+  void Reset() {
+    for (TXDDayLiveObject& d : days) d.Reset();
+  }
+};
+
 class TXDMonthItem : public TXDWeekMonthItem {
   KELO_PERSISTENT(TXDMonthItem)
  public:
@@ -319,6 +340,14 @@ class TXDMonthItem : public TXDWeekMonthItem {
   int32_t m_year = 0;
   int32_t m_datePos = 5;
   int32_t m_daySpace = 2;
+
+  // Run-time state of the last layout and paint (not stored): the size in
+  // pixels the line types take for their fitted font (0 x 0: the item's own),
+  // and the clickable days on the page.
+  TXSize m_fittedSize;
+  TXHitAreas m_dayHits;
+  TXDMonthLive m_live;
+  void ComputeGeometry(TXDpi dpi) override;
 };
 
 class TXDCustomVScheduleItem : public TXDWeekMonthItem {

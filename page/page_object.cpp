@@ -244,8 +244,9 @@ namespace {
 int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 int FloorMod(int a, int b) { return a - FloorDiv(a, b) * b; }
 
-// Resolves the Month and Year codes against today's month m and year y.
-void ResolveMonth(int code, int yearCode, int m, int y, int& month, int& year) {
+}  // namespace
+
+void ResolveMonthCode(int code, int yearCode, int m, int y, int& month, int& year) {
   if (code == 0) {
     month = m;
     year = y;
@@ -269,14 +270,12 @@ void ResolveMonth(int code, int yearCode, int m, int y, int& month, int& year) {
   }
 }
 
-}  // namespace
-
 void TXPageObject::UpdateMonthText(TXDMonthTextItem& item) const {
   auto* date = dynamic_cast<const TXDDefaultDate*>(m_defaults.Find("Date"));
   auto* format = dynamic_cast<const TXDDefaultFormat*>(m_defaults.Find("Format"));
   if (!date || !format) return;
   int month = 0, year = 0;
-  ResolveMonth(item.m_month, item.m_year, date->m_month, date->m_year, month, year);
+  ResolveMonthCode(item.m_month, item.m_year, date->m_month, date->m_year, month, year);
   const std::vector<std::string> names = TextLines(format->m_longMonthNames);
   if (month < 1 || month > static_cast<int>(names.size())) return;
   const std::string text = names[static_cast<size_t>(month - 1)] + " " + std::to_string(year);
@@ -302,6 +301,10 @@ void TXPageObject::Layout(TXDpi dpi, const IXTextMeasure* measure) {
   for (const auto& item : m_items) {
     if (auto* text = dynamic_cast<TXDTextItem*>(item.get()); text && measure)
       text->m_naturalSize = measure->MeasureText(*text, dpi);
+    if (auto* month = dynamic_cast<TXDMonthItem*>(item.get())) {
+      month->m_fittedSize = {};
+      if (measure) measure->FitMonth(*month, dpi);
+    }
     item->ComputeGeometry(dpi);
   }
   PlaceAll();
@@ -415,6 +418,10 @@ TXHitAreas TXPageObject::CollectHits() const {
     areas.push_back({hit.m_hit, hit.Name(), hit.m_command, hit.m_args, hit.m_hint,
                      TXRect::FromSize(g.x, g.y, g.width, g.height)});
   }
+  // The days of the month calendars, as they were last painted.
+  for (const auto& item : m_items)
+    if (auto* month = dynamic_cast<const TXDMonthItem*>(item.get()); month && month->Visible())
+      areas.insert(areas.end(), month->m_dayHits.begin(), month->m_dayHits.end());
   return areas;
 }
 

@@ -62,6 +62,9 @@ class TXDesignList {
 class IXTextMeasure {
  public:
   virtual TXSize MeasureText(const TXDTextItem& item, TXDpi dpi) const = 0;
+  // Fits a month item's font to its rectangle; the line types then take the
+  // size their font needs (TXDMonthItem::m_fittedSize).
+  virtual void FitMonth(TXDMonthItem& item, TXDpi dpi) const = 0;
 
  protected:
   ~IXTextMeasure() = default;
@@ -190,6 +193,12 @@ class TXPageObject : public TXChangeableObject {
   TXRect m_contentRect;
   std::vector<uint8_t> m_placeState;  // per item index and axis: 0 open, 1 in progress, 2 placed
 };
+
+// Resolves a month item's Month and Year codes against the date's month m and
+// year y: 0 this month; 1 to 12 that month, in the year Year gives (0 this year,
+// 1 to 200 relative to 100, above 200 itself, below 0 relative to -100); 100 + k
+// k months later; -(100 + k) k months earlier; other codes this month.
+void ResolveMonthCode(int code, int yearCode, int m, int y, int& month, int& year);
 
 // An entry of a stored page's items: ObjClassName, then the item as Obj. Only
 // design item classes are made: a name of any other class (or of none) makes no

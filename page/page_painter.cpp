@@ -6,6 +6,7 @@
 #include "imaging/image_converters.h"
 #include "imaging/placement.h"
 #include "page/effects.h"
+#include "page/month_painter.h"
 
 namespace kelo {
 
@@ -120,6 +121,7 @@ class TXItemPainter {
   void PaintShape(TXBitmap& bitmap, const TXDShapeItem& item, const TXItemGeometry& g);
   void PaintBlendedImage(const TXDImageItem& item, const TXItemGeometry& g);
   void PaintBlendedText(const TXDTextItem& item, const TXItemGeometry& g);
+  void PaintMonthDays(TXBitmap& bitmap, TXDMonthItem& item, const TXItemGeometry& g);
 
   IXCanvasFactory& m_canvases;
   TXPageObject& m_page;
@@ -157,12 +159,22 @@ void TXItemPainter::Paint(TXDesignItem& item) {
 
   auto* border = dynamic_cast<TXDBorderItem*>(&item);
   auto* shape = dynamic_cast<TXDShapeItem*>(&item);
+  auto* month = dynamic_cast<TXDMonthItem*>(&item);
+  if (month) {
+    // The calendar's ground is its colour set's; the clear types show the page.
+    const bool clear = month->m_monthType == mtClearBox || month->m_monthType == mtClearHorzLine ||
+                       month->m_monthType == mtClearVertLine;
+    const TXColor ground = month->CalendarColors().Color(TXCalendarColors::ciBg);
+    month->m_bgColor = clear ? kNoColor : ground;
+    if (month->m_borderStyle == bsBlendLowered || month->m_borderStyle == bsBlendRaised) month->m_borderColor = ground;
+  }
   if (shape) {
     PaintShape(content, *shape, g);
   } else if (border) {
     PaintBackground(background, *border, g, true);
     if (image) PaintImage(content, *image, g);
     PaintBorder(background, *border, g);
+    if (month) PaintMonthDays(content, *month, g);
   } else if (text) {
     PaintText(content, *text, g);
   }
@@ -343,6 +355,35 @@ void TXItemPainter::PaintBlendedText(const TXDTextItem& item, const TXItemGeomet
   ComposeOver(m_target, g.x, g.y, content, 255);
 }
 
+void TXItemPainter::PaintMonthDays(TXBitmap& bitmap, TXDMonthItem& item, const TXItemGeometry& g) {
+  auto* date = dynamic_cast<const TXDDefaultDate*>(m_page.Defaults().Find("Date"));
+  auto* format = dynamic_cast<const TXDDefaultFormat*>(m_page.Defaults().Find("Format"));
+  item.m_dayHits.clear();
+  if (!date || !format) return;
+  const TXRect body = BodyRect(g);
+  TXMonthPaintJob job;
+  job.dpi = m_dpi;
+  job.originX = body.left;
+  job.originY = body.top;
+  job.border = g.border;
+  job.width = g.width;
+  job.height = g.height;
+  job.paintWidth = g.paintWidth;
+  job.paintHeight = g.paintHeight;
+  job.shadowX = std::abs(g.dx);
+  job.shadowY = std::abs(g.dy);
+  job.pageX = g.x;
+  job.pageY = g.y;
+  job.todayDay = date->m_day;
+  job.todayMonth = date->m_month;
+  job.todayYear = date->m_year;
+  job.dateMonth = date->m_month;
+  job.dateYear = date->m_year;
+  auto canvas = m_canvases.Open(bitmap);
+  canvas->SetClip(Inset(body, g.border));
+  PaintMonth(*canvas, item, TXMonthNames(*format), job);
+}
+
 }  // namespace
 
 TXPagePainter::TXPagePainter(IXCanvasFactory& canvases) : m_canvases(canvases) {}
@@ -353,6 +394,20 @@ TXSize TXPagePainter::MeasureText(const TXDTextItem& item, TXDpi dpi) const {
   if (m_scratch.Empty()) m_scratch.SetSize(1, 1);
   auto canvas = m_canvases.Open(m_scratch);
   return canvas->MeasureText(FontRequestOf(item.Font(), dpi.x), item.m_text);
+}
+
+void TXPagePainter::FitMonth(TXDMonthItem& item, TXDpi dpi) const {
+  item.m_fittedSize = {};
+  const bool line = item.m_monthType == mtHorzLine || item.m_monthType == mtClearHorzLine;
+  const bool column = item.m_monthType == mtVertLine || item.m_monthType == mtClearVertLine;
+  if (!line && !column) return;
+  auto* format = dynamic_cast<const TXDDefaultFormat*>(item.Page() ? item.Page()->Defaults().Find("Format") : nullptr);
+  if (!format) return;
+  if (m_scratch.Empty()) m_scratch.SetSize(1, 1);
+  auto canvas = m_canvases.Open(m_scratch);
+  const TXMonthFit fit = kelo::FitMonth(*canvas, item, TXMonthNames(*format), dpi.x, ScaleUnits(item.Width(), dpi.x),
+                                        ScaleUnits(item.Height(), dpi.y));
+  if (fit.size.width > 0 && fit.size.height > 0) item.m_fittedSize = fit.size;
 }
 
 bool TXPagePainter::Render(TXPageObject& page, TXBitmap& target) { return RenderAt(page, page.DPI(), target); }

@@ -44,6 +44,7 @@ class TXPagePainter : public IXTextMeasure {
   void PaintItem(TXPageObject& page, TXDesignItem& item, TXBitmap& target);
 
   TXSize MeasureText(const TXDTextItem& item, TXDpi dpi) const override;
+  void FitMonth(TXDMonthItem& item, TXDpi dpi) const override;
 
  private:
   bool RenderAt(TXPageObject& page, int32_t dpi, TXBitmap& target);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Checks the layering of the sources: Qt stays out of the lower layers, and a
-# layer includes headers of lower layers only.
+# Checks the layering of the sources: Qt stays out of the lower layers (only the
+# canvas backend and the installed calendar use Qt Gui), and a layer includes
+# headers of lower layers only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,11 +18,12 @@ rules=(
   "desktop:core persist package/streams imaging page package"
   "setup:core persist package/streams imaging package"
   "data:core persist package/streams imaging page package setup"
+  "viewer:core persist package/streams imaging page canvas_qt package desktop setup"
   "app:core persist package/streams imaging page canvas_qt package desktop data"
   "app/commands:core persist package/streams imaging page canvas_qt package desktop data app"
   "app/cli:core persist package/streams imaging page canvas_qt package desktop data app app/commands"
 )
-all="core persist package/streams imaging page canvas_qt package desktop app app/commands app/cli setup data"
+all="core persist package/streams imaging page canvas_qt package desktop app app/commands app/cli setup data viewer"
 
 for rule in "${rules[@]}"; do
   layer=${rule%%:*}
@@ -33,7 +35,7 @@ for rule in "${rules[@]}"; do
   [ "$layer" = app ] && files=$(echo "$files" | grep -vE '^app/(commands|cli|main)/' || true)
   for f in $files; do
     # Qt in the lower layers: only the canvas backend and the program's own layers may use it.
-    if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != canvas_qt/* && "$layer" != app* ]]; then
+    if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != canvas_qt/* && "$f" != viewer/* && "$layer" != app* ]]; then
       echo "$f: includes Qt, which this layer must not use"; status=1
     fi
     while IFS= read -r inc; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program's main job, end to end: make a calendar project from real
 # photographs, build a Premium calendar installer from it, and install that
-# calendar with the installer's own setup program.
+# calendar with the installer's own setup program; the installed calendar then
+# draws today's desktop into OUT_DIR/desktop.png.
 #
 #   scripts/demo.sh BUILD_DIR OUT_DIR
 #
@@ -44,5 +45,9 @@ echo "and in the (demo) home folder: shortcuts, settings, registry values:"
 (cd "$out/home" && find . -type f | sort | sed 's/^/  /')
 echo
 "$out/installed/kelo.exe" --info
+echo
+echo "== The installed calendar's desktop of today"
+"$out/installed/kelo.exe" --render "$out/desktop.png"
+echo "$out/desktop.png"
 echo
 echo "Remove it again with: HOME=\"$out/home\" \"$installer\" --uninstall --target \"$out/installed\""

@@ -17,12 +17,14 @@ packages=(
   # fonts that stand in for Tahoma and Arial
   fonts-liberation fonts-dejavu-core fontconfig
   # a real X server for window tests
-  xvfb xauth
+  xvfb xauth xdotool
   # photographs for the demo calendar of `make run`
   mate-backgrounds
   # the Debian package and its validators: PNG icons drawn from the SVG, library
   # dependencies, desktop entry, AppStream, MIME types, man page, lintian
   librsvg2-bin dpkg-dev fakeroot desktop-file-utils appstream shared-mime-info libglib2.0-bin man-db groff-base lintian
+  # the installed calendar's wallpaper test: gsettings and the GNOME desktop schemas
+  gsettings-desktop-schemas
   # the peer tool the page rendering benchmark is measured beside (desktop/bench)
   imagemagick
 )

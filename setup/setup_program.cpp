@@ -25,6 +25,7 @@
 #include "setup/install_files.h"
 #include "setup/installer_image.h"
 #include "setup/rtf_text.h"
+#include "setup/shared_libraries.h"
 
 namespace kelo {
 
@@ -339,7 +340,29 @@ bool RecordInstallation(const TXUIAppItem& app, const std::string& logPath, TXUn
   return WriteUndoLog(log, bytes) && machine.WriteFile(logPath, bytes, {});
 }
 
+// The installed calendar must be able to start on this machine: the shared
+// libraries its program asks for are checked before anything is installed.
+bool CalendarCanStart(const TXInstall& script, TXSetupConsole& console) {
+  const TXUIObjectList& items = script.Items();
+  for (int i = 0; i < items.Count(); ++i) {
+    const auto* file = dynamic_cast<const TXUIFileItem*>(items.Item(i));
+    if (!file) continue;
+    const std::string& name = file->m_fileName;
+    const size_t slash = name.find_last_of("\\/");
+    if (!SameText(slash == std::string::npos ? name : name.substr(slash + 1), "kelo.exe")) continue;
+    std::vector<std::string> needed;
+    if (!NeededLibraries(file->Data().Bytes(), needed)) continue;  // no program of this machine's kind
+    const std::vector<std::string> missing = MissingLibraries(needed, LibraryFolders());
+    if (!missing.empty()) {
+      console.Warn(MissingLibrariesMessage(missing));
+      return false;
+    }
+  }
+  return true;
+}
+
 int Install(const TXInstall& script, const TXSetupOptions& options, TXSetupConsole& console) {
+  if (!CalendarCanStart(script, console)) return kExitFailed;
   const TXUIAppItem* app = script.AppItems().Count() > 0 ? &script.AppItems().Item(0) : nullptr;
   TXInstallChoices choices{TXSetupFolders::ForThisUser()};
   TXSetupFolders& folders = choices.folders;

@@ -3,11 +3,14 @@
 #include "app/version.h"
 
 namespace kelo::cli {
+
+std::vector<Command> PreviewCommands();  // app/cli_preview.cpp
+
 namespace {
 
 std::vector<Command> AllCommands() {
   std::vector<Command> all;
-  for (auto group : {&ProjectCommands, &ImagingCommands, &PageCommands, &InspectCommands}) {
+  for (auto group : {&ProjectCommands, &ImagingCommands, &PageCommands, &PreviewCommands, &InspectCommands}) {
     for (Command& c : group()) all.push_back(std::move(c));
   }
   return all;

@@ -77,9 +77,15 @@ TEST_F(RenderPageCommand, DrawsTheDefaultLayoutAndListsTheControls) {
   EXPECT_EQ(pixels.ColorAt(955, 520), kPhoto);
   std::istringstream lines(out.str());
   std::string line;
-  std::vector<std::string> hits;
-  while (std::getline(lines, line)) hits.push_back(line);
+  std::vector<std::string> hits, days;
+  while (std::getline(lines, line)) (line.find(" calendar_day ") != std::string::npos ? days : hits).push_back(line);
   ASSERT_EQ(hits.size(), 10u) << out.str();
+  // Then the days of this month's calendar, each with its date.
+  EXPECT_GE(days.size(), 28u);
+  EXPECT_LE(days.size(), 31u);
+  ASSERT_FALSE(days.empty());
+  EXPECT_EQ(days[0].rfind("xhtCustom ", 0), 0u);
+  EXPECT_EQ(days[0].size() - days[0].rfind(' ') - 1, 8u);  // yyyymmdd
   EXPECT_EQ(hits[0].rfind("xhtCommand ", 0), 0u);
   EXPECT_NE(hits[0].find(",32,32 menu"), std::string::npos) << hits[0];
   EXPECT_NE(hits[9].find(" copyright"), std::string::npos);
