@@ -23,7 +23,7 @@
 #include "package/adv_part_data.h"
 #include "package/foto_pack.h"
 #include "package/installer_builder.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 #include "package/tests/package_test_support.h"
 #include "persist/form_text.h"
 #include "persist/object_text.h"

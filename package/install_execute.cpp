@@ -12,7 +12,7 @@
 #include "package/install_items.h"
 #include "package/install_machine.h"
 #include "package/install_script.h"
-#include "package/streams/stream_object.h"
+#include "streams/stream_object.h"
 
 namespace kelo {
 

@@ -5,7 +5,7 @@
 #include "package/install_items.h"
 
 #include "core/macros.h"
-#include "package/streams/stream_object.h"
+#include "streams/stream_object.h"
 
 namespace kelo {
 

@@ -17,7 +17,7 @@
 #include "package/foto_pack_filer.h"
 #include "package/install_filer.h"
 #include "package/install_script.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 #include "persist/object_text.h"
 
 namespace kelo {

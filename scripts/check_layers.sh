@@ -9,22 +9,22 @@ status=0
 rules=(
   "core:"
   "persist:core"
-  "package/streams:core persist"
-  "imaging:core persist package/streams"
-  "page:core persist package/streams imaging"
-  "canvas_qt:core persist package/streams imaging page"
-  "package:core persist package/streams imaging page"
-  "desktop:core persist package/streams imaging page package"
-  "setup:core persist package/streams imaging package"
-  "data:core persist package/streams imaging page package setup"
+  "streams:core persist"
+  "imaging:core persist streams"
+  "page:core persist streams imaging"
+  "canvas_qt:core persist streams imaging page"
+  "package:core persist streams imaging page"
+  "desktop:core persist streams imaging page package"
+  "setup:core persist streams imaging package"
+  "data:core persist streams imaging page package setup"
 )
-all="core persist package/streams imaging page canvas_qt package desktop app setup data"
+all="core persist streams imaging page canvas_qt package desktop app setup data"
 
 for rule in "${rules[@]}"; do
   layer=${rule%%:*}
   allowed="$layer ${rule#*:}"
   files=$(find "$layer" -maxdepth 2 \( -name '*.h' -o -name '*.cpp' \) -not -path '*/tests/*' -not -path '*/bench/*' 2>/dev/null || true)
-  [ "$layer" = package ] && files=$(echo "$files" | grep -v '^package/streams/' || true)
+  [ "$layer" = package ] && files=$(echo "$files" | grep -v '^streams/' || true)
   for f in $files; do
     # Qt in the lower layers: only the canvas backend may use QtGui.
     if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != canvas_qt/* ]]; then

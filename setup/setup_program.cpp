@@ -21,7 +21,7 @@
 #include "package/install_run.h"
 #include "package/install_script.h"
 #include "package/package_classes.h"
-#include "package/streams/stream_object.h"
+#include "streams/stream_object.h"
 #include "setup/install_files.h"
 #include "setup/installer_image.h"
 #include "setup/rtf_text.h"

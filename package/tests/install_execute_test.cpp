@@ -12,7 +12,7 @@
 #include "install_test_machine.h"
 #include "package/install_run.h"
 #include "package/install_script.h"
-#include "package/streams/stream_object.h"
+#include "streams/stream_object.h"
 
 namespace kelo::test {
 namespace {

@@ -22,7 +22,7 @@
 #include "package/foto_pack_filer.h"
 #include "package/installer_builder.h"
 #include "package/package_classes.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 #include "persist/persist_classes.h"
 #include "setup/calendar_files.h"
 #include "setup/setup_paths.h"

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "package/streams/stream_classes.h"
-#include "package/streams/stream_items.h"
-#include "package/streams/stream_object.h"
+#include "streams/stream_classes.h"
+#include "streams/stream_items.h"
+#include "streams/stream_object.h"
 #include "persist/form_text.h"
 #include "persist/object_text.h"
 #include "persist/persist_classes.h"
