@@ -20,7 +20,7 @@
 #include "streams/stream_items.h"
 #include "persist/form_text.h"
 #include "persist/persist_classes.h"
-#include "setup/calendar_files.h"
+#include "package/calendar_files.h"
 
 namespace kelo::gen {
 

@@ -16,7 +16,7 @@
 #include "package/package_classes.h"
 #include "streams/stream_items.h"
 #include "persist/persist_classes.h"
-#include "setup/calendar_files.h"
+#include "package/calendar_files.h"
 
 namespace kelo {
 namespace {

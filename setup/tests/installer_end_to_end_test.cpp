@@ -24,7 +24,7 @@
 #include "package/package_classes.h"
 #include "streams/stream_items.h"
 #include "persist/persist_classes.h"
-#include "setup/calendar_files.h"
+#include "package/calendar_files.h"
 #include "setup/setup_paths.h"
 #include "setup/setup_program.h"
 #include "setup/tests/setup_test_support.h"

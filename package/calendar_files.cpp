@@ -1,4 +1,4 @@
-#include "setup/calendar_files.h"
+#include "package/calendar_files.h"
 
 #include "core/errors.h"
 #include "persist/object_text.h"
