@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "core/errors.h"
+#include "core/file_names.h"
 #include "core/text.h"
 #include "package/install_run.h"
 #include "package/install_script.h"
@@ -41,11 +42,6 @@ constexpr const char* kLicenseTextName = "license";
 constexpr const char* kInstallLocation = "InstallLocation";
 constexpr const char* kProgramGroup = "ProgramGroup";
 constexpr const char* kCreatedFolders = "CreatedFolders";
-
-std::string ParentFolder(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
 
 std::string Quoted(const std::string& s) { return "\"" + s + "\""; }
 
