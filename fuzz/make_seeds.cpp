@@ -86,15 +86,15 @@ void Pictures() {
 }
 
 void Containers() {
-  Put("container", "sample.bin", testing::SampleContainer(0));
-  Put("container", "tables.bin", testing::ManyTablesContainer());
+  Put("container", "sample.bin", fixtures::SampleContainer(0));
+  Put("container", "tables.bin", fixtures::ManyTablesContainer());
 }
 
 void Album() {
-  testing::RegisterAlbumClasses(ClassRegistry());
+  fixtures::RegisterAlbumClasses(ClassRegistry());
   for (bool formText : {false, true}) {
     TXScopedObjectTextHooks hooks(formText ? FormObjectTextHooks() : XmlObjectTextHooks());
-    Put("stream_filer", formText ? "album_form.bin" : "album_xml.bin", testing::SampleAlbumFile());
+    Put("stream_filer", formText ? "album_form.bin" : "album_xml.bin", fixtures::SampleAlbumFile());
   }
 }
 
