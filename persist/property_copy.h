@@ -63,6 +63,15 @@ bool AssignPublishedAfter(T& self, const TXPersistent& source) {
   return true;
 }
 
+// AssignFrom of a class whose parent's AssignFrom decides what it accepts:
+// the parent's copy, then, when `source` is a T, the properties from T down.
+template <class T, class Parent>
+bool AssignParentThenPublished(T& self, const TXPersistent& source) {
+  if (!self.Parent::AssignFrom(source)) return false;
+  if (dynamic_cast<const T*>(&source)) CopyProperties(self, source, T::StaticClass());
+  return true;
+}
+
 // Clear of a class whose parent keeps its own Clear: the parent's, then the
 // properties from T down.
 template <class T, class Parent>
