@@ -142,7 +142,7 @@ TEST(PropertyReaders, AFailingSetterIsRecordedWithItsPositionAndTheReadGoesOn) {
   EXPECT_EQ(fromXml.Limit(), 0);
   EXPECT_EQ(fromXml.m_title, "After");
   EXPECT_EQ(errors::LastCode(), ecRead);
-  EXPECT_EQ(errors::LastDetail(), static_cast<int32_t>(xml.find("<p name=\"Limit\"")));
+  EXPECT_EQ(errors::LastDetail(), static_cast<int32_t>(xml.find("p name=\"Limit\"")));  // the element's name
   EXPECT_NE(errors::LastText().find("Limit"), std::string::npos);
 
   const std::string form = "object X: TXCopyDerived\n  Limit = -1\n  Title = 'After'\nend\n";
