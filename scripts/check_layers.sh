@@ -91,14 +91,14 @@ done < <(find . -name CMakeLists.txt -not -path './build*' | sort)
 
 # The targets a target links, directly or through others.
 closure() {
-  local todo=("$1") seen=" " t d
-  while [ ${#todo[@]} -gt 0 ]; do
-    t=${todo[0]}
-    todo=("${todo[@]:1}")
+  local queue=("$1") seen=" " t d
+  while [ ${#queue[@]} -gt 0 ]; do
+    t=${queue[0]}
+    queue=("${queue[@]:1}")
     for d in ${deps[$t]:-}; do
       contains "$seen" "$d" && continue
       seen="$seen$d "
-      todo+=("$d")
+      queue+=("$d")
     done
   done
   echo "$seen"
