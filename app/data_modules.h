@@ -15,7 +15,7 @@
 
 #include "app/kelo_project.h"
 #include "imaging/image_items.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 
 namespace kelo {
 

@@ -7,6 +7,7 @@
 #include "core/stream.h"
 #include "persist/form_text.h"
 #include "persist/object_text.h"
+#include "persist/property_copy.h"
 #include "persist/xml_object_format.h"
 
 namespace kelo {
@@ -50,25 +51,9 @@ const TXClassInfo& TXWindowScreenState::StaticClass() {
   return info;
 }
 
-void TXWindowScreenState::Clear() {
-  m_scaling = m_desktopWidth = m_desktopHeight = 0;
-  m_windowState = wsNormal;
-  m_width = m_height = m_left = m_top = 0;
-}
+void TXWindowScreenState::Clear() { ResetPublished(*this); }
 
-bool TXWindowScreenState::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXWindowScreenState*>(&source);
-  if (!src) return false;
-  m_scaling = src->m_scaling;
-  m_desktopWidth = src->m_desktopWidth;
-  m_desktopHeight = src->m_desktopHeight;
-  m_windowState = src->m_windowState;
-  m_width = src->m_width;
-  m_height = src->m_height;
-  m_left = src->m_left;
-  m_top = src->m_top;
-  return true;
-}
+bool TXWindowScreenState::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
 // --- the project options
 

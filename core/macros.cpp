@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/file_names.h"
 #include "core/text.h"
 
 namespace kelo {
@@ -25,11 +26,6 @@ struct Registry {
 Registry& registry() {
   static Registry r;
   return r;
-}
-
-std::string withSlash(std::string path) {
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path;
 }
 
 std::string env(const char* name) {
@@ -61,9 +57,9 @@ std::string xdgUserDir(const std::string& key, const std::string& fallback) {
     if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
     std::string value(v);
     if (value.starts_with("$HOME")) value = home + value.substr(5);
-    if (!value.empty() && value[0] == '/') return withSlash(value);
+    if (!value.empty() && value[0] == '/') return WithSlash(value);
   }
-  return withSlash(home + "/" + fallback);
+  return WithSlash(home + "/" + fallback);
 }
 
 std::string hostName() {
@@ -194,12 +190,12 @@ void TXAPSystem::Initialize() {
   m_values = {
       {"<win>", "/"},
       {"<sys>", "/usr/bin/"},
-      {"<tmp>", withSlash(tmp.empty() ? "/tmp" : tmp)},
+      {"<tmp>", WithSlash(tmp.empty() ? "/tmp" : tmp)},
       {"<pf>", "/opt/"},
       {"<wpf>", ""},
-      {"<home>", withSlash(home)},
+      {"<home>", WithSlash(home)},
       {"<desk>", xdgUserDir("XDG_DESKTOP_DIR", "Desktop")},
-      {"<appdata>", withSlash(data.empty() ? home + "/.local/share" : data)},
+      {"<appdata>", WithSlash(data.empty() ? home + "/.local/share" : data)},
       {"<mydoc>", xdgUserDir("XDG_DOCUMENTS_DIR", "Documents")},
       {"<mymusic>", xdgUserDir("XDG_MUSIC_DIR", "Music")},
       {"<mypictures>", xdgUserDir("XDG_PICTURES_DIR", "Pictures")},

@@ -218,16 +218,6 @@ class TXObservable : public TXObject, public IXObservable {
   std::unique_ptr<TXObserverDataList> m_list;
 };
 
-// An observable with an owning component.
-class TXContainedObservable : public TXObservable {
- public:
-  explicit TXContainedObservable(TXObject* component) : m_component(component) {}
-  TXObject* OwnerComponent() const override { return m_component; }
-
- private:
-  TXObject* m_component;
-};
-
 // Wakes the user-interface thread so that it drains the engine's queue. Wake may
 // be called from any thread; the drain must run on the engine's thread, and a
 // burst of wakes before the drain must cause one drain.
@@ -272,11 +262,6 @@ class TXCustomGear : public TXObservable, public IXGear {
 
  private:
   std::string m_name;
-};
-
-class TXGear : public TXCustomGear {
- public:
-  using TXCustomGear::TXCustomGear;
 };
 
 // The engine: a FIFO queue of (target, message) pairs drained on the thread that

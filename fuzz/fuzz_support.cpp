@@ -25,7 +25,7 @@ void ResealContainerRecords(uint8_t* data, size_t size) {
   // place needs the room of a table record (every record but the last link
   // is followed by one).
   std::vector<uint8_t> bytes(data, data + size);
-  for (size_t pos = 0; pos + container::table::kSize <= size; ++pos) testing::FixCrc(bytes, pos);
+  for (size_t pos = 0; pos + container::table::kSize <= size; ++pos) fixtures::FixCrc(bytes, pos);
   std::copy(bytes.begin(), bytes.end(), data);
 }
 

@@ -23,7 +23,7 @@
 #include "package/adv_part_data.h"
 #include "package/foto_pack.h"
 #include "package/installer_builder.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 #include "package/tests/package_test_support.h"
 #include "persist/form_text.h"
 #include "persist/object_text.h"
@@ -86,15 +86,15 @@ void Pictures() {
 }
 
 void Containers() {
-  Put("container", "sample.bin", testing::SampleContainer(0));
-  Put("container", "tables.bin", testing::ManyTablesContainer());
+  Put("container", "sample.bin", fixtures::SampleContainer(0));
+  Put("container", "tables.bin", fixtures::ManyTablesContainer());
 }
 
 void Album() {
-  testing::RegisterAlbumClasses(ClassRegistry());
+  fixtures::RegisterAlbumClasses(ClassRegistry());
   for (bool formText : {false, true}) {
     TXScopedObjectTextHooks hooks(formText ? FormObjectTextHooks() : XmlObjectTextHooks());
-    Put("stream_filer", formText ? "album_form.bin" : "album_xml.bin", testing::SampleAlbumFile());
+    Put("stream_filer", formText ? "album_form.bin" : "album_xml.bin", fixtures::SampleAlbumFile());
   }
 }
 

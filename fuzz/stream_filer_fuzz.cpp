@@ -13,13 +13,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kelo;
   static const bool registered = [] {
     fuzz::RegisterAllClasses();
-    testing::RegisterAlbumClasses(ClassRegistry());
+    fixtures::RegisterAlbumClasses(ClassRegistry());
     return true;
   }();
   (void)registered;
   TXMemoryStream in(std::vector<uint8_t>(data, data + size));
-  testing::TXAlbum album;
-  testing::TXAlbumFiler filer;
+  fixtures::TXAlbum album;
+  fixtures::TXAlbumFiler filer;
   filer.Setup(&album, size % 2 ? 1 : 0, {});
   filer.LoadFromStream(in);
   return 0;

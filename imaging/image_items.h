@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "imaging/image_object.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 #include "persist/component.h"
 #include "persist/localized.h"
 

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "core/stream.h"
-#include "package/streams/stream_object.h"
+#include "streams/stream_object.h"
 
 #include "imaging/encoded_picture.h"
 #include "persist/color_constants.h"

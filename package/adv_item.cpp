@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "core/clock.h"
+#include "core/version_compare.h"
 #include "package/adv_part_data.h"
 
 namespace kelo {
@@ -136,24 +137,6 @@ void SetRunningApp(TXRunningApp app) {
   g_app = std::move(app);
 }
 
-int CompareVersions(std::string_view a, std::string_view b) {
-  size_t ia = 0, ib = 0;
-  while (ia < a.size() || ib < b.size()) {
-    auto next = [](std::string_view s, size_t& i) {
-      size_t dot = s.find('.', i);
-      std::string_view piece = s.substr(i, dot == std::string_view::npos ? std::string_view::npos : dot - i);
-      i = dot == std::string_view::npos ? s.size() : dot + 1;
-      long long v = 0;
-      auto [end, ec] = std::from_chars(piece.data(), piece.data() + piece.size(), v);
-      return ec == std::errc() && end == piece.data() + piece.size() ? v : 0;
-    };
-    long long va = ia < a.size() ? next(a, ia) : 0;
-    long long vb = ib < b.size() ? next(b, ib) : 0;
-    if (va != vb) return va < vb ? -1 : 1;
-  }
-  return 0;
-}
-
 // --- TXAppVersionsItem
 
 const TXClassInfo& TXAppVersionsItem::StaticClass() {
@@ -169,8 +152,8 @@ const TXClassInfo& TXAppVersionsItem::StaticClass() {
 bool TXAppVersionsItem::Matches(const TXRunningApp& app) const {
   if (m_groupID != 0 && m_groupID != app.groupID) return false;
   if (m_appID != 0 && m_appID != app.appID) return false;
-  if (!m_versionStart.empty() && CompareVersions(app.version, m_versionStart) < 0) return false;
-  if (!m_versionEnds.empty() && CompareVersions(app.version, m_versionEnds) > 0) return false;
+  if (!m_versionStart.empty() && CompareVersionsPieceByPiece(app.version, m_versionStart) < 0) return false;
+  if (!m_versionEnds.empty() && CompareVersionsPieceByPiece(app.version, m_versionEnds) > 0) return false;
   return true;
 }
 

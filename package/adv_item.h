@@ -77,10 +77,6 @@ struct TXRunningApp {
 TXRunningApp RunningApp();
 void SetRunningApp(TXRunningApp app);
 
-// Compares dotted version texts number by number ("6.10" > "6.9"; missing
-// numbers count as 0; a part that is not a number counts as 0). <0, 0, >0.
-int CompareVersions(std::string_view a, std::string_view b);
-
 // A program (or range of program versions) an advert is shown for or hidden from.
 class TXAppVersionsItem : public TXCollectionItem {
   KELO_PERSISTENT(TXAppVersionsItem)

@@ -6,6 +6,7 @@
 #include "core/errors.h"
 #include "package/nested_filer.h"
 #include "persist/stream_filer_groups.h"
+#include "persist/property_copy.h"
 
 namespace kelo {
 
@@ -19,18 +20,9 @@ const TXClassInfo& TXMapHit::StaticClass() {
   return info;
 }
 
-bool TXMapHit::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXMapHit*>(&source);
-  if (!src) return false;
-  m_link = src->m_link;
-  m_hint = src->m_hint;
-  return true;
-}
+bool TXMapHit::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
-void TXMapHit::Clear() {
-  m_link.clear();
-  m_hint.clear();
-}
+void TXMapHit::Clear() { ResetPublished(*this); }
 
 const TXClassInfo& TXMapArea::StaticClass() {
   using T = TXMapArea;
@@ -46,24 +38,10 @@ const TXClassInfo& TXMapArea::StaticClass() {
 }
 
 bool TXMapArea::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXMapArea*>(&source);
-  if (!src) return false;
-  TXPersistentItem::AssignFrom(source);
-  m_left = src->m_left;
-  m_top = src->m_top;
-  m_width = src->m_width;
-  m_height = src->m_height;
-  m_link = src->m_link;
-  m_hint = src->m_hint;
-  return true;
+  return AssignPublishedAfter<TXMapArea, TXPersistentItem>(*this, source);
 }
 
-void TXMapArea::Clear() {
-  TXPersistentItem::Clear();
-  m_left = m_top = m_width = m_height = 0;
-  m_link.clear();
-  m_hint.clear();
-}
+void TXMapArea::Clear() { ResetPublishedAfter<TXMapArea, TXPersistentItem>(*this); }
 
 const TXClassInfo& TXMapAreas::StaticClass() {
   static const TXClassInfo info = TXClassBuilder<TXMapAreas, TXOwnedCollection>("TXMapAreas").Build();
@@ -89,23 +67,10 @@ TXSimpleMapObject::TXSimpleMapObject() : m_hit(std::make_unique<TXMapHit>()) {}
 TXSimpleMapObject::~TXSimpleMapObject() = default;
 
 bool TXSimpleMapObject::AssignFrom(const TXPersistent& source) {
-  if (!TXImageObject::AssignFrom(source)) return false;
-  if (auto* src = dynamic_cast<const TXSimpleMapObject*>(&source)) {
-    m_alpha = src->m_alpha;
-    m_blendContrast = src->m_blendContrast;
-    m_blend = src->m_blend;
-    m_hit->Assign(*src->m_hit);
-  }
-  return true;
+  return AssignParentThenPublished<TXSimpleMapObject, TXImageObject>(*this, source);
 }
 
-void TXSimpleMapObject::Clear() {
-  TXImageObject::Clear();
-  m_alpha = 255;
-  m_blendContrast = 0;
-  m_blend = false;
-  m_hit->Clear();
-}
+void TXSimpleMapObject::Clear() { ResetPublishedAfter<TXSimpleMapObject, TXImageObject>(*this); }
 
 // --- TXMapObject
 
@@ -120,6 +85,7 @@ TXMapObject::TXMapObject()
     : m_areas(std::make_unique<TXMapAreas>(this)), m_images(std::make_unique<TXImageCollection>(this)) {}
 TXMapObject::~TXMapObject() = default;
 
+// The images are no published property: copied and cleared by hand.
 bool TXMapObject::AssignFrom(const TXPersistent& source) {
   if (!TXImageObject::AssignFrom(source)) return false;
   if (auto* src = dynamic_cast<const TXMapObject*>(&source)) {

@@ -29,7 +29,7 @@
 #include "core/stream.h"
 #include "imaging/image_items.h"
 #include "imaging/image_object.h"
-#include "package/streams/stream_object.h"
+#include "streams/stream_object.h"
 #include "persist/collection.h"
 
 namespace kelo {

@@ -1,4 +1,5 @@
 #include "package/foto_sections.h"
+#include "persist/property_copy.h"
 
 namespace kelo {
 
@@ -222,18 +223,9 @@ const TXClassInfo& TXFotoSaver::StaticClass() {
   return info;
 }
 
-bool TXFotoSaver::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXFotoSaver*>(&source);
-  if (!src) return false;
-  m_showFinishMap = src->m_showFinishMap;
-  m_finishSec = src->m_finishSec;
-  return true;
-}
+bool TXFotoSaver::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
-void TXFotoSaver::Clear() {
-  m_showFinishMap = false;
-  m_finishSec = 0;
-}
+void TXFotoSaver::Clear() { ResetPublished(*this); }
 
 // --- TXFotoTransitions
 

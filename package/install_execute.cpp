@@ -8,11 +8,13 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/file_names.h"
 #include "core/text.h"
+#include "core/version_compare.h"
 #include "package/install_items.h"
 #include "package/install_machine.h"
 #include "package/install_script.h"
-#include "package/streams/stream_object.h"
+#include "streams/stream_object.h"
 
 namespace kelo {
 
@@ -34,13 +36,13 @@ constexpr double kStampTolerance = 2.0 / 86400.0;
 // when both have one, else by time stamp when both have one; when nothing can
 // be compared it counts as newer, so that the file is installed.
 bool IsNewer(const TXFileStamp& ours, const TXInstalledFile& existing) {
-  if (!ours.version.empty() && !existing.version.empty()) return CompareVersions(ours.version, existing.version) > 0;
+  if (!ours.version.empty() && !existing.version.empty()) return CompareVersionsUpToSuffix(ours.version, existing.version) > 0;
   if (ours.timeStamp != 0 && existing.timeStamp != 0) return ours.timeStamp > existing.timeStamp + kStampTolerance;
   return true;
 }
 
 bool IsOlder(const TXFileStamp& ours, const TXInstalledFile& existing) {
-  if (!ours.version.empty() && !existing.version.empty()) return CompareVersions(ours.version, existing.version) < 0;
+  if (!ours.version.empty() && !existing.version.empty()) return CompareVersionsUpToSuffix(ours.version, existing.version) < 0;
   if (ours.timeStamp != 0 && existing.timeStamp != 0) return ours.timeStamp + kStampTolerance < existing.timeStamp;
   return false;
 }
@@ -86,11 +88,6 @@ TXWrite DecideWrite(TXInstallMachine& machine, const std::string& path, TXUIFile
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty() || folder.back() == '/') return folder + name;
   return folder + "/" + name;
-}
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 std::string ParentOf(const std::string& path) {
@@ -153,35 +150,6 @@ bool ParseDateTime(const std::string& text, bool wantDate, bool wantTime, double
 }  // namespace
 
 // --- shared helpers
-
-int CompareVersions(const std::string& a, const std::string& b, int parts) {
-  auto numbers = [](const std::string& v) {
-    std::vector<uint64_t> out;
-    size_t pos = 0;
-    while (pos < v.size()) {
-      uint64_t n = 0;
-      size_t start = pos;
-      while (pos < v.size() && v[pos] >= '0' && v[pos] <= '9') {
-        n = n > (std::numeric_limits<uint64_t>::max() - 9) / 10 ? std::numeric_limits<uint64_t>::max()
-                                                                : n * 10 + static_cast<uint64_t>(v[pos] - '0');
-        ++pos;
-      }
-      if (pos == start) break;  // a suffix such as " beta" ends the number list
-      out.push_back(n);
-      if (pos < v.size() && v[pos] != '.') break;
-      ++pos;
-    }
-    return out;
-  };
-  std::vector<uint64_t> x = numbers(a), y = numbers(b);
-  size_t count = std::max(x.size(), y.size());
-  if (parts > 0) count = std::min(count, static_cast<size_t>(parts));
-  for (size_t i = 0; i < count; ++i) {
-    uint64_t p = i < x.size() ? x[i] : 0, q = i < y.size() ? y[i] : 0;
-    if (p != q) return p < q ? -1 : 1;
-  }
-  return 0;
-}
 
 namespace {
 
@@ -553,8 +521,8 @@ void TXUICustomSearchVersionItem::Found(TXInstallMachine& machine, const std::st
     // An installed copy of unknown version lies only within an open range.
     if (!m_fromVersion.empty() || !m_toVersion.empty()) return;
   } else {
-    if (!m_fromVersion.empty() && CompareVersions(version, m_fromVersion, parts) < 0) return;
-    if (!m_toVersion.empty() && CompareVersions(version, m_toVersion, parts) > 0) return;
+    if (!m_fromVersion.empty() && CompareVersionsUpToSuffix(version, m_fromVersion, parts) < 0) return;
+    if (!m_toVersion.empty() && CompareVersionsUpToSuffix(version, m_toVersion, parts) > 0) return;
   }
   TXUIConditions modes = machine.Modes();
   if (m_find & (1u << optfOld)) modes = static_cast<TXUIConditions>((modes | CondBit(cdOld)) & ~CondBit(cdNotOld));

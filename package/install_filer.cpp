@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "imaging/image_object.h"
 #include "package/install_script.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 
 namespace kelo {
 

@@ -5,7 +5,8 @@
 #include "package/install_items.h"
 
 #include "core/macros.h"
-#include "package/streams/stream_object.h"
+#include "persist/property_copy.h"
+#include "streams/stream_object.h"
 
 namespace kelo {
 
@@ -52,36 +53,13 @@ bool TXUICustomItem::Applies(TXUIConditions modes) const {
 
 bool TXUICustomItem::Execute(TXInstallMachine&, std::unique_ptr<TXUICustomItem>&) { return true; }
 
-bool TXUICustomItem::AssignFrom(const TXPersistent& source) {
-  auto* s = dynamic_cast<const TXUICustomItem*>(&source);
-  if (!s) return false;
-  SetName(s->Name());
-  SetLgID(s->LgID());
-  m_logIdx = s->m_logIdx;
-  m_errorOptions = s->m_errorOptions;
-  m_section = s->m_section;
-  m_component = s->m_component;
-  m_isUndo = s->m_isUndo;
-  m_saveUndo = s->m_saveUndo;
-  m_condition = s->m_condition;
-  m_upgFromVer = s->m_upgFromVer;
-  m_upgToVer = s->m_upgToVer;
-  return true;
-}
+// Every item class copies and resets its published fields here: the classes
+// below add an AssignFrom or Clear only for fields they do not publish. The
+// classes that start in another section or folder redeclare Section or
+// FolderID with that default.
+bool TXUICustomItem::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
-void TXUICustomItem::Clear() {
-  SetName("");
-  SetLgID(0);
-  m_logIdx = 0;
-  m_errorOptions = eoIgnore;
-  m_section = ClassSection();
-  m_component = 0;
-  m_isUndo = false;
-  m_saveUndo = false;
-  m_condition = kCondAlways;
-  m_upgFromVer.clear();
-  m_upgToVer.clear();
-}
+void TXUICustomItem::Clear() { ResetPublished(*this); }
 
 // --- texts and components
 
@@ -92,21 +70,6 @@ const TXClassInfo& TXUITextItem::StaticClass() {
       .String("TextName", &T::m_textName)
       .Build();
   return info;
-}
-
-bool TXUITextItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomItem::AssignFrom(source)) return false;
-  CopyIf<TXUITextItem>(source, [this](const TXUITextItem& s) {
-    m_text = s.m_text;
-    m_textName = s.m_textName;
-  });
-  return true;
-}
-
-void TXUITextItem::Clear() {
-  TXUICustomItem::Clear();
-  m_text.clear();
-  m_textName.clear();
 }
 
 const TXClassInfo& TXUIComponentItem::StaticClass() {
@@ -122,27 +85,6 @@ const TXClassInfo& TXUIComponentItem::StaticClass() {
   return info;
 }
 
-bool TXUIComponentItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomItem::AssignFrom(source)) return false;
-  CopyIf<TXUIComponentItem>(source, [this](const TXUIComponentItem& s) {
-    m_title = s.m_title;
-    m_description = s.m_description;
-    m_required = s.m_required;
-    m_appIdx = s.m_appIdx;
-    m_idx = s.m_idx;
-  });
-  return true;
-}
-
-void TXUIComponentItem::Clear() {
-  TXUICustomItem::Clear();
-  m_title.clear();
-  m_description.clear();
-  m_required = false;
-  m_appIdx = 0;
-  m_idx = 0;
-}
-
 // --- folders
 
 const TXClassInfo& TXUIFolderItem::StaticClass() {
@@ -153,17 +95,6 @@ const TXClassInfo& TXUIFolderItem::StaticClass() {
 }
 
 void TXUIFolderItem::ExpandPaths() { m_folderName = Expand(m_folderName); }
-
-bool TXUIFolderItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomItem::AssignFrom(source)) return false;
-  CopyIf<TXUIFolderItem>(source, [this](const TXUIFolderItem& s) { m_folderName = s.m_folderName; });
-  return true;
-}
-
-void TXUIFolderItem::Clear() {
-  TXUICustomItem::Clear();
-  m_folderName.clear();
-}
 
 const TXClassInfo& TXUIDelFolderItem::StaticClass() {
   static const TXClassInfo info = TXClassBuilder<TXUIDelFolderItem, TXUIFolderItem>("TXUIDelFolderItem").Build();
@@ -181,17 +112,6 @@ const TXClassInfo& TXUICustomFileItem::StaticClass() {
 
 void TXUICustomFileItem::ExpandPaths() { m_fileName = Expand(m_fileName); }
 
-bool TXUICustomFileItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomItem::AssignFrom(source)) return false;
-  CopyIf<TXUICustomFileItem>(source, [this](const TXUICustomFileItem& s) { m_fileName = s.m_fileName; });
-  return true;
-}
-
-void TXUICustomFileItem::Clear() {
-  TXUICustomItem::Clear();
-  m_fileName.clear();
-}
-
 const TXClassInfo& TXUIFileItem::StaticClass() {
   using T = TXUIFileItem;
   static const TXClassInfo info = TXClassBuilder<T, TXUICustomFileItem>("TXUIFileItem")
@@ -207,20 +127,15 @@ TXUIFileItem::~TXUIFileItem() = default;
 
 void TXUIFileItem::SetStoreData(bool store) { m_data->SetStoreData(store); }
 
+// The data entry is not published: it is the filer's, copied and reset here.
 bool TXUIFileItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomFileItem::AssignFrom(source)) return false;
-  CopyIf<TXUIFileItem>(source, [this](const TXUIFileItem& s) {
-    m_options = s.m_options;
-    m_data->Assign(*s.m_data);
-    m_dataEntry = s.m_dataEntry;
-  });
+  if (!TXUICustomItem::AssignFrom(source)) return false;
+  CopyIf<TXUIFileItem>(source, [this](const TXUIFileItem& s) { m_dataEntry = s.m_dataEntry; });
   return true;
 }
 
 void TXUIFileItem::Clear() {
-  TXUICustomFileItem::Clear();
-  m_options = optfNone;
-  m_data->Clear();
+  TXUICustomItem::Clear();
   m_dataEntry = 0;
 }
 
@@ -233,20 +148,16 @@ const TXClassInfo& TXUITextFileItem::StaticClass() {
   return info;
 }
 
+// The text itself is not published (the setup program fills it in from the
+// text table): copied and reset here.
 bool TXUITextFileItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomFileItem::AssignFrom(source)) return false;
-  CopyIf<TXUITextFileItem>(source, [this](const TXUITextFileItem& s) {
-    m_textName = s.m_textName;
-    m_options = s.m_options;
-    m_text = s.m_text;
-  });
+  if (!TXUICustomItem::AssignFrom(source)) return false;
+  CopyIf<TXUITextFileItem>(source, [this](const TXUITextFileItem& s) { m_text = s.m_text; });
   return true;
 }
 
 void TXUITextFileItem::Clear() {
-  TXUICustomFileItem::Clear();
-  m_textName.clear();
-  m_options = optfNone;
+  TXUICustomItem::Clear();
   m_text.clear();
 }
 
@@ -262,21 +173,6 @@ const TXClassInfo& TXUICopyFileItem::StaticClass() {
 void TXUICopyFileItem::ExpandPaths() {
   TXUICustomFileItem::ExpandPaths();
   m_sourceName = Expand(m_sourceName);
-}
-
-bool TXUICopyFileItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomFileItem::AssignFrom(source)) return false;
-  CopyIf<TXUICopyFileItem>(source, [this](const TXUICopyFileItem& s) {
-    m_sourceName = s.m_sourceName;
-    m_options = s.m_options;
-  });
-  return true;
-}
-
-void TXUICopyFileItem::Clear() {
-  TXUICustomFileItem::Clear();
-  m_sourceName.clear();
-  m_options = optfNone;
 }
 
 const TXClassInfo& TXUIDelFileItem::StaticClass() {
@@ -298,21 +194,6 @@ void TXUIRenameFileItem::ExpandPaths() {
   m_sourceName = Expand(m_sourceName);
 }
 
-bool TXUIRenameFileItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomFileItem::AssignFrom(source)) return false;
-  CopyIf<TXUIRenameFileItem>(source, [this](const TXUIRenameFileItem& s) {
-    m_sourceName = s.m_sourceName;
-    m_options = s.m_options;
-  });
-  return true;
-}
-
-void TXUIRenameFileItem::Clear() {
-  TXUICustomFileItem::Clear();
-  m_sourceName.clear();
-  m_options = optfNone;
-}
-
 // --- files of a folder
 
 const TXClassInfo& TXUICustomFilesItem::StaticClass() {
@@ -331,23 +212,6 @@ std::string TXUICustomFilesItem::DisplayText() const {
   return m_filter.empty() ? m_folderName : JoinScriptPath(m_folderName, m_filter);
 }
 
-bool TXUICustomFilesItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomItem::AssignFrom(source)) return false;
-  CopyIf<TXUICustomFilesItem>(source, [this](const TXUICustomFilesItem& s) {
-    m_includeSubFolders = s.m_includeSubFolders;
-    m_folderName = s.m_folderName;
-    m_filter = s.m_filter;
-  });
-  return true;
-}
-
-void TXUICustomFilesItem::Clear() {
-  TXUICustomItem::Clear();
-  m_includeSubFolders = false;
-  m_folderName.clear();
-  m_filter.clear();
-}
-
 const TXClassInfo& TXUICopyFilesItem::StaticClass() {
   using T = TXUICopyFilesItem;
   static const TXClassInfo info = TXClassBuilder<T, TXUICustomFilesItem>("TXUICopyFilesItem")
@@ -360,21 +224,6 @@ const TXClassInfo& TXUICopyFilesItem::StaticClass() {
 void TXUICopyFilesItem::ExpandPaths() {
   TXUICustomFilesItem::ExpandPaths();
   m_sourceFolder = Expand(m_sourceFolder);
-}
-
-bool TXUICopyFilesItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomFilesItem::AssignFrom(source)) return false;
-  CopyIf<TXUICopyFilesItem>(source, [this](const TXUICopyFilesItem& s) {
-    m_sourceFolder = s.m_sourceFolder;
-    m_options = s.m_options;
-  });
-  return true;
-}
-
-void TXUICopyFilesItem::Clear() {
-  TXUICustomFilesItem::Clear();
-  m_sourceFolder.clear();
-  m_options = optfNone;
 }
 
 const TXClassInfo& TXUIDelFilesItem::StaticClass() {
@@ -391,21 +240,6 @@ const TXClassInfo& TXUIRenameFilesItem::StaticClass() {
   return info;
 }
 
-bool TXUIRenameFilesItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomFilesItem::AssignFrom(source)) return false;
-  CopyIf<TXUIRenameFilesItem>(source, [this](const TXUIRenameFilesItem& s) {
-    m_sourceFilter = s.m_sourceFilter;
-    m_options = s.m_options;
-  });
-  return true;
-}
-
-void TXUIRenameFilesItem::Clear() {
-  TXUICustomFilesItem::Clear();
-  m_sourceFilter.clear();
-  m_options = optfNone;
-}
-
 // --- program groups and shortcuts
 
 const TXClassInfo& TXUICustomGroupItem::StaticClass() {
@@ -413,17 +247,6 @@ const TXClassInfo& TXUICustomGroupItem::StaticClass() {
   static const TXClassInfo info =
       TXClassBuilder<T, TXUICustomItem>("TXUICustomGroupItem").Int("FolderID", &T::m_folderID, 0).Build();
   return info;
-}
-
-bool TXUICustomGroupItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomItem::AssignFrom(source)) return false;
-  CopyIf<TXUICustomGroupItem>(source, [this](const TXUICustomGroupItem& s) { m_folderID = s.m_folderID; });
-  return true;
-}
-
-void TXUICustomGroupItem::Clear() {
-  TXUICustomItem::Clear();
-  m_folderID = ClassFolderID();
 }
 
 // The group and shortcut classes start with FolderID 2; redeclaring the
@@ -436,17 +259,6 @@ const TXClassInfo& TXUIGroupItem::StaticClass() {
       .String("GroupName", &T::m_groupName)
       .Build();
   return info;
-}
-
-bool TXUIGroupItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomGroupItem::AssignFrom(source)) return false;
-  CopyIf<TXUIGroupItem>(source, [this](const TXUIGroupItem& s) { m_groupName = s.m_groupName; });
-  return true;
-}
-
-void TXUIGroupItem::Clear() {
-  TXUICustomGroupItem::Clear();
-  m_groupName.clear();
 }
 
 const TXClassInfo& TXUIDelGroupItem::StaticClass() {
@@ -474,31 +286,6 @@ void TXUIIconItem::ExpandPaths() {
   m_workingFolder = Expand(m_workingFolder);
 }
 
-bool TXUIIconItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomGroupItem::AssignFrom(source)) return false;
-  CopyIf<TXUIIconItem>(source, [this](const TXUIIconItem& s) {
-    m_iconIndex = s.m_iconIndex;
-    m_isDesktop = s.m_isDesktop;
-    m_linkName = s.m_linkName;
-    m_description = s.m_description;
-    m_fileName = s.m_fileName;
-    m_parameters = s.m_parameters;
-    m_workingFolder = s.m_workingFolder;
-  });
-  return true;
-}
-
-void TXUIIconItem::Clear() {
-  TXUICustomGroupItem::Clear();
-  m_iconIndex = 0;
-  m_isDesktop = false;
-  m_linkName.clear();
-  m_description.clear();
-  m_fileName.clear();
-  m_parameters.clear();
-  m_workingFolder.clear();
-}
-
 const TXClassInfo& TXUIDelIconItem::StaticClass() {
   using T = TXUIDelIconItem;
   static const TXClassInfo info = TXClassBuilder<T, TXUICustomGroupItem>("TXUIDelIconItem")
@@ -506,17 +293,6 @@ const TXClassInfo& TXUIDelIconItem::StaticClass() {
       .String("LinkName", &T::m_linkName)
       .Build();
   return info;
-}
-
-bool TXUIDelIconItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomGroupItem::AssignFrom(source)) return false;
-  CopyIf<TXUIDelIconItem>(source, [this](const TXUIDelIconItem& s) { m_linkName = s.m_linkName; });
-  return true;
-}
-
-void TXUIDelIconItem::Clear() {
-  TXUICustomGroupItem::Clear();
-  m_linkName.clear();
 }
 
 // --- settings files
@@ -534,25 +310,6 @@ const TXClassInfo& TXUICustomXIniItem::StaticClass() {
 
 void TXUICustomXIniItem::ExpandPaths() { m_fileName = Expand(m_fileName); }
 
-bool TXUICustomXIniItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomItem::AssignFrom(source)) return false;
-  CopyIf<TXUICustomXIniItem>(source, [this](const TXUICustomXIniItem& s) {
-    m_fileName = s.m_fileName;
-    m_objectName = s.m_objectName;
-    m_objectClass = s.m_objectClass;
-    m_valueName = s.m_valueName;
-  });
-  return true;
-}
-
-void TXUICustomXIniItem::Clear() {
-  TXUICustomItem::Clear();
-  m_fileName.clear();
-  m_objectName.clear();
-  m_objectClass.clear();
-  m_valueName.clear();
-}
-
 const TXClassInfo& TXUIXIniItem::StaticClass() {
   using T = TXUIXIniItem;
   static const TXClassInfo info = TXClassBuilder<T, TXUICustomXIniItem>("TXUIXIniItem")
@@ -560,21 +317,6 @@ const TXClassInfo& TXUIXIniItem::StaticClass() {
       .Enum("Options", &T::m_options, XIniOptionsEnum(), optxNone)
       .Build();
   return info;
-}
-
-bool TXUIXIniItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomXIniItem::AssignFrom(source)) return false;
-  CopyIf<TXUIXIniItem>(source, [this](const TXUIXIniItem& s) {
-    m_value = s.m_value;
-    m_options = s.m_options;
-  });
-  return true;
-}
-
-void TXUIXIniItem::Clear() {
-  TXUICustomXIniItem::Clear();
-  m_value.clear();
-  m_options = optxNone;
 }
 
 const TXClassInfo& TXUIDelXIniItem::StaticClass() {
@@ -592,23 +334,6 @@ const TXClassInfo& TXUICustomRegItem::StaticClass() {
       .String("KeyName", &T::m_keyName)
       .Build();
   return info;
-}
-
-bool TXUICustomRegItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomItem::AssignFrom(source)) return false;
-  CopyIf<TXUICustomRegItem>(source, [this](const TXUICustomRegItem& s) {
-    m_rootID = s.m_rootID;
-    m_options = s.m_options;
-    m_keyName = s.m_keyName;
-  });
-  return true;
-}
-
-void TXUICustomRegItem::Clear() {
-  TXUICustomItem::Clear();
-  m_rootID = kHKeyCurrentUser;
-  m_options = optrNone;
-  m_keyName.clear();
 }
 
 const TXClassInfo& TXUIRegKeyItem::StaticClass() {
@@ -630,17 +355,6 @@ const TXClassInfo& TXUICustomRegValItem::StaticClass() {
 
 std::string TXUICustomRegValItem::DisplayText() const { return JoinScriptPath(m_keyName, m_valueName); }
 
-bool TXUICustomRegValItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomRegItem::AssignFrom(source)) return false;
-  CopyIf<TXUICustomRegValItem>(source, [this](const TXUICustomRegValItem& s) { m_valueName = s.m_valueName; });
-  return true;
-}
-
-void TXUICustomRegValItem::Clear() {
-  TXUICustomRegItem::Clear();
-  m_valueName.clear();
-}
-
 const TXClassInfo& TXUIRegValItem::StaticClass() {
   using T = TXUIRegValItem;
   static const TXClassInfo info = TXClassBuilder<T, TXUICustomRegValItem>("TXUIRegValItem")
@@ -648,21 +362,6 @@ const TXClassInfo& TXUIRegValItem::StaticClass() {
       .Enum("ValueType", &T::m_valueType, RegValuesEnum(), optrBoolean)
       .Build();
   return info;
-}
-
-bool TXUIRegValItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomRegValItem::AssignFrom(source)) return false;
-  CopyIf<TXUIRegValItem>(source, [this](const TXUIRegValItem& s) {
-    m_value = s.m_value;
-    m_valueType = s.m_valueType;
-  });
-  return true;
-}
-
-void TXUIRegValItem::Clear() {
-  TXUICustomRegValItem::Clear();
-  m_value.clear();
-  m_valueType = optrBoolean;
 }
 
 const TXClassInfo& TXUIDelRegValItem::StaticClass() {
@@ -688,23 +387,6 @@ void TXUIExecuteItem::ExpandPaths() {
   m_workingFolder = Expand(m_workingFolder);
 }
 
-bool TXUIExecuteItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomFileItem::AssignFrom(source)) return false;
-  CopyIf<TXUIExecuteItem>(source, [this](const TXUIExecuteItem& s) {
-    m_parameters = s.m_parameters;
-    m_workingFolder = s.m_workingFolder;
-    m_runMinimized = s.m_runMinimized;
-  });
-  return true;
-}
-
-void TXUIExecuteItem::Clear() {
-  TXUICustomFileItem::Clear();
-  m_parameters.clear();
-  m_workingFolder.clear();
-  m_runMinimized = false;
-}
-
 const TXClassInfo& TXUISysParametersItem::StaticClass() {
   using T = TXUISysParametersItem;
   static const TXClassInfo info = TXClassBuilder<T, TXUICustomItem>("TXUISysParametersItem")
@@ -717,23 +399,6 @@ const TXClassInfo& TXUISysParametersItem::StaticClass() {
 
 std::string TXUISysParametersItem::DisplayText() const {
   return Name().empty() ? "SystemParameters " + std::to_string(m_action) : Name();
-}
-
-bool TXUISysParametersItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomItem::AssignFrom(source)) return false;
-  CopyIf<TXUISysParametersItem>(source, [this](const TXUISysParametersItem& s) {
-    m_options = s.m_options;
-    m_action = s.m_action;
-    m_uiParam = s.m_uiParam;
-  });
-  return true;
-}
-
-void TXUISysParametersItem::Clear() {
-  TXUICustomItem::Clear();
-  m_options = optsNone;
-  m_action = 0;
-  m_uiParam = 0;
 }
 
 const TXClassInfo& TXUISysProfilesItem::StaticClass() {
@@ -755,27 +420,6 @@ std::string TXUISysProfilesItem::DisplayText() const {
   text += "[" + m_sectionName + "]";
   if (!m_keyName.empty()) text += " " + m_keyName;
   return text;
-}
-
-bool TXUISysProfilesItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomItem::AssignFrom(source)) return false;
-  CopyIf<TXUISysProfilesItem>(source, [this](const TXUISysProfilesItem& s) {
-    m_profileType = s.m_profileType;
-    m_sectionName = s.m_sectionName;
-    m_keyName = s.m_keyName;
-    m_value = s.m_value;
-    m_fileName = s.m_fileName;
-  });
-  return true;
-}
-
-void TXUISysProfilesItem::Clear() {
-  TXUICustomItem::Clear();
-  m_profileType = optProfileString;
-  m_sectionName.clear();
-  m_keyName.clear();
-  m_value.clear();
-  m_fileName.clear();
 }
 
 const TXClassInfo& TXUIMessageItem::StaticClass() {
@@ -800,35 +444,6 @@ std::string TXUIMessageItem::DisplayText() const {
   return message + " to " + (m_wndTitle.empty() ? m_wndClass : m_wndTitle);
 }
 
-bool TXUIMessageItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomItem::AssignFrom(source)) return false;
-  CopyIf<TXUIMessageItem>(source, [this](const TXUIMessageItem& s) {
-    m_wndClass = s.m_wndClass;
-    m_wndTitle = s.m_wndTitle;
-    m_msgName = s.m_msgName;
-    m_wndMsg = s.m_wndMsg;
-    m_timeout = s.m_timeout;
-    m_wParam = s.m_wParam;
-    m_lParam = s.m_lParam;
-    m_options = s.m_options;
-    m_broadcast = s.m_broadcast;
-  });
-  return true;
-}
-
-void TXUIMessageItem::Clear() {
-  TXUICustomItem::Clear();
-  m_wndClass.clear();
-  m_wndTitle.clear();
-  m_msgName.clear();
-  m_wndMsg = 0;
-  m_timeout = 0;
-  m_wParam = 0;
-  m_lParam = 0;
-  m_options = optmPost;
-  m_broadcast = false;
-}
-
 // --- version searches
 
 const TXClassInfo& TXUICustomSearchVersionItem::StaticClass() {
@@ -845,27 +460,6 @@ const TXClassInfo& TXUICustomSearchVersionItem::StaticClass() {
 }
 
 void TXUICustomSearchVersionItem::ExpandPaths() { m_fileName = Expand(m_fileName); }
-
-bool TXUICustomSearchVersionItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomItem::AssignFrom(source)) return false;
-  CopyIf<TXUICustomSearchVersionItem>(source, [this](const TXUICustomSearchVersionItem& s) {
-    m_fileName = s.m_fileName;
-    m_fromVersion = s.m_fromVersion;
-    m_toVersion = s.m_toVersion;
-    m_find = s.m_find;
-    m_options = s.m_options;
-  });
-  return true;
-}
-
-void TXUICustomSearchVersionItem::Clear() {
-  TXUICustomItem::Clear();
-  m_fileName.clear();
-  m_fromVersion.clear();
-  m_toVersion.clear();
-  m_find = 0;
-  m_options = 0;
-}
 
 const TXClassInfo& TXUIFolderSearchVersionItem::StaticClass() {
   static const TXClassInfo info =
@@ -884,22 +478,5 @@ const TXClassInfo& TXUIRegSearchVersionItem::StaticClass() {
 }
 
 std::string TXUIRegSearchVersionItem::DisplayText() const { return JoinScriptPath(m_keyName, m_valueName); }
-
-bool TXUIRegSearchVersionItem::AssignFrom(const TXPersistent& source) {
-  if (!TXUICustomSearchVersionItem::AssignFrom(source)) return false;
-  CopyIf<TXUIRegSearchVersionItem>(source, [this](const TXUIRegSearchVersionItem& s) {
-    m_rootID = s.m_rootID;
-    m_keyName = s.m_keyName;
-    m_valueName = s.m_valueName;
-  });
-  return true;
-}
-
-void TXUIRegSearchVersionItem::Clear() {
-  TXUICustomSearchVersionItem::Clear();
-  m_rootID = kHKeyCurrentUser;
-  m_keyName.clear();
-  m_valueName.clear();
-}
 
 }  // namespace kelo

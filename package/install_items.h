@@ -78,8 +78,6 @@ class TXUITextItem : public TXUICustomItem {
   KELO_PERSISTENT(TXUITextItem)
  public:
   std::string DisplayText() const override { return m_textName; }
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_text;  // UTF-8
   std::string m_textName;
@@ -90,8 +88,6 @@ class TXUIComponentItem : public TXUICustomItem {
  public:
   TXUIComponentItem() { m_section = isComponent; }
   std::string DisplayText() const override { return m_title; }
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_title;
   std::string m_description;
@@ -113,8 +109,6 @@ class TXUIFolderItem : public TXUICustomItem {
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
   void ExpandPaths() override;
   std::string DisplayText() const override { return m_folderName; }
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_folderName;
 };
@@ -133,8 +127,6 @@ class TXUICustomFileItem : public TXUICustomItem {
  public:
   void ExpandPaths() override;
   std::string DisplayText() const override { return m_fileName; }
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_fileName;
 };
@@ -177,8 +169,6 @@ class TXUICopyFileItem : public TXUICustomFileItem {
  public:
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
   void ExpandPaths() override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_sourceName;
   TXUIFileOptions m_options = optfNone;
@@ -195,8 +185,6 @@ class TXUIRenameFileItem : public TXUICustomFileItem {
  public:
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
   void ExpandPaths() override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_sourceName;
   TXUIFileOptions m_options = optfNone;
@@ -210,8 +198,6 @@ class TXUICustomFilesItem : public TXUICustomItem {
  public:
   void ExpandPaths() override;
   std::string DisplayText() const override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   bool m_includeSubFolders = false;
   std::string m_folderName;
@@ -224,8 +210,6 @@ class TXUICopyFilesItem : public TXUICustomFilesItem {
  public:
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
   void ExpandPaths() override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_sourceFolder;
   TXUIFileOptions m_options = optfNone;
@@ -245,8 +229,6 @@ class TXUIRenameFilesItem : public TXUICustomFilesItem {
   KELO_PERSISTENT(TXUIRenameFilesItem)
  public:
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_sourceFilter;
   TXUIFileOptions m_options = optfNone;
@@ -257,8 +239,6 @@ class TXUIRenameFilesItem : public TXUICustomFilesItem {
 class TXUICustomGroupItem : public TXUICustomItem {
   KELO_PERSISTENT(TXUICustomGroupItem)
  public:
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   int32_t m_folderID = 0;
 
@@ -273,8 +253,6 @@ class TXUIGroupItem : public TXUICustomGroupItem {
   TXUIGroupItem() { m_folderID = kFolderPrograms; }
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
   std::string DisplayText() const override { return m_groupName; }
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_groupName;
 
@@ -296,8 +274,6 @@ class TXUIIconItem : public TXUICustomGroupItem {
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
   void ExpandPaths() override;
   std::string DisplayText() const override { return m_linkName; }
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   int32_t m_iconIndex = 0;
   bool m_isDesktop = false;
@@ -318,8 +294,6 @@ class TXUIDelIconItem : public TXUICustomGroupItem {
   TXUIDelIconItem() { m_folderID = kFolderPrograms; }
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
   std::string DisplayText() const override { return m_linkName; }
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_linkName;
 
@@ -334,8 +308,6 @@ class TXUICustomXIniItem : public TXUICustomItem {
  public:
   void ExpandPaths() override;
   std::string DisplayText() const override { return m_fileName; }
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_fileName;
   std::string m_objectName;
@@ -349,8 +321,6 @@ class TXUIXIniItem : public TXUICustomXIniItem {
   KELO_PERSISTENT(TXUIXIniItem)
  public:
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_value;
   TXUIXIniOptions m_options = optxNone;
@@ -368,8 +338,6 @@ class TXUICustomRegItem : public TXUICustomItem {
   KELO_PERSISTENT(TXUICustomRegItem)
  public:
   std::string DisplayText() const override { return m_keyName; }
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   uint32_t m_rootID = 0x80000001;  // HKEY_CURRENT_USER
   TXUIRegOptions m_options = optrNone;
@@ -393,8 +361,6 @@ class TXUICustomRegValItem : public TXUICustomRegItem {
   KELO_PERSISTENT(TXUICustomRegValItem)
  public:
   std::string DisplayText() const override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_valueName;
 };
@@ -404,8 +370,6 @@ class TXUIRegValItem : public TXUICustomRegValItem {
   KELO_PERSISTENT(TXUIRegValItem)
  public:
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_value;
   TXUIRegValues m_valueType = optrBoolean;
@@ -425,8 +389,6 @@ class TXUIExecuteItem : public TXUICustomFileItem {
  public:
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
   void ExpandPaths() override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_parameters;
   std::string m_workingFolder;
@@ -438,8 +400,6 @@ class TXUISysParametersItem : public TXUICustomItem {
  public:
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
   std::string DisplayText() const override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   TXUISysParametersOptions m_options = optsNone;
   uint32_t m_action = 0;
@@ -453,8 +413,6 @@ class TXUISysProfilesItem : public TXUICustomItem {
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
   void ExpandPaths() override;
   std::string DisplayText() const override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   TXUISysProfileType m_profileType = optProfileString;
   std::string m_sectionName;
@@ -468,8 +426,6 @@ class TXUIMessageItem : public TXUICustomItem {
  public:
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
   std::string DisplayText() const override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_wndClass;
   std::string m_wndTitle;
@@ -495,8 +451,6 @@ class TXUICustomSearchVersionItem : public TXUICustomItem {
   TXUICustomSearchVersionItem() { m_section = isSearch; }
   void ExpandPaths() override;
   std::string DisplayText() const override { return m_fileName; }
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   std::string m_fileName;
   std::string m_fromVersion;
@@ -523,8 +477,6 @@ class TXUIRegSearchVersionItem : public TXUICustomSearchVersionItem {
  public:
   bool Execute(TXInstallMachine& machine, std::unique_ptr<TXUICustomItem>& undo) override;
   std::string DisplayText() const override;
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
   uint32_t m_rootID = 0x80000001;
   std::string m_keyName;
@@ -533,9 +485,6 @@ class TXUIRegSearchVersionItem : public TXUICustomSearchVersionItem {
 
 // --- helpers the items share, public for the setup program and tests
 
-// Dotted version numbers ("6.1.0.640") compared part by part, missing parts
-// counting as 0; at most `parts` parts (0: all). <0, 0, >0.
-int CompareVersions(const std::string& a, const std::string& b, int parts = 0);
 // Whether a file name matches a filter of the files items.
 bool MatchesFileFilter(const std::string& name, const std::string& filter);
 // The new name a rename pattern forms from an old name.

@@ -2,7 +2,7 @@
 
 #include "core/text.h"
 #include "imaging/image_object.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 
 namespace kelo {
 

@@ -17,7 +17,7 @@
 #include "package/foto_pack_filer.h"
 #include "package/install_filer.h"
 #include "package/install_script.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 #include "persist/object_text.h"
 
 namespace kelo {
@@ -148,47 +148,49 @@ bool ComposeInstallScript(TXInstall& install, TXStream& packageBytes, const std:
   };
   const TXUIConditions alwaysAndDemo = kCondAlways | CondBit(cdDemo);
 
-  install.AddFolderItem(eoShow, false, "<ui>");                                                       // 1
-  file(eoShow, false, *ui, optfIfNewer, "<ui>nvui4.exe");                                              // 2
+  // The items in script order. Stored installers and the tests compare this
+  // order; the settings file is the one item that may be missing.
+  install.AddFolderItem(eoShow, false, "<ui>");
+  file(eoShow, false, *ui, optfIfNewer, "<ui>nvui4.exe");
   std::string licenseText(reinterpret_cast<const char*>(license->Bytes().data()), license->Bytes().size());
-  install.AddTextItem(kLangEnglish, AnsiToUtf8(licenseText), "license").m_condition = alwaysAndDemo;  // 3
-  install.AddFolderItem(eoAbort, true, "<install>").m_condition = alwaysAndDemo;                      // 4
-  install.AddFolderItem(eoAbort, true, "<install>Pictures\\").m_condition = alwaysAndDemo;            // 5
-  install.AddFolderItem(eoAbort, true, "<appdata>Norvane\\Desktop\\");                                // 6
-  install.AddFolderItem(eoAbort, true, "<appdata>Norvane\\Desktop\\Editions\\");                      // 7
-  install.AddFolderItem(eoAbort, true, "<appdata>Norvane\\Desktop\\Calendars\\Default\\QNotes\\");    // 8
-  install.AddTextFileItem(eoIgnore, true, optfNone, "license", "<install>prslicense.rtf");             // 9
-  file(eoAbort, true, *kelo, optfIfNewer, "<install>kelo.exe");                                        // 10
+  install.AddTextItem(kLangEnglish, AnsiToUtf8(licenseText), "license").m_condition = alwaysAndDemo;
+  install.AddFolderItem(eoAbort, true, "<install>").m_condition = alwaysAndDemo;
+  install.AddFolderItem(eoAbort, true, "<install>Pictures\\").m_condition = alwaysAndDemo;
+  install.AddFolderItem(eoAbort, true, "<appdata>Norvane\\Desktop\\");
+  install.AddFolderItem(eoAbort, true, "<appdata>Norvane\\Desktop\\Editions\\");
+  install.AddFolderItem(eoAbort, true, "<appdata>Norvane\\Desktop\\Calendars\\Default\\QNotes\\");
+  install.AddTextFileItem(eoIgnore, true, optfNone, "license", "<install>prslicense.rtf");
+  file(eoAbort, true, *kelo, optfIfNewer, "<install>kelo.exe");
   Yield(hooks);
-  file(eoAbort, true, *mykelo, optfIfNewer, "<install>mykelo.exe");  // 11
+  file(eoAbort, true, *mykelo, optfIfNewer, "<install>mykelo.exe");
   Yield(hooks);
-  file(eoAbort, true, *photorec, optfIfNewer, "<install>ephotorec.exe");  // 12
+  file(eoAbort, true, *photorec, optfIfNewer, "<install>ephotorec.exe");
   TXUIFileItem* package = install.AddFileItem(eoAbort, true, packageBytes, Now(), "", optfNone,
-                                              "<install>Pictures\\" + packageName + ".wfp");  // 13
+                                              "<install>Pictures\\" + packageName + ".wfp");
   ok = ok && package;
   Yield(hooks);
-  file(eoAbort, true, *clients, optfNone, "<install>clients.tmp");                                          // 14
-  file(eoShow, false, *toc, optfFailIfExists, "<appdata>Norvane\\Desktop\\Editions\\tv.toc");               // 15
-  file(eoShow, false, *partnerToc, optfFailIfExists, "<appdata>Norvane\\Desktop\\Editions\\tv_trivanto.toc");  // 16
-  if (settings) file(eoIgnore, false, *settings, optfFailIfExists, "<appdata>Norvane\\Desktop\\kelo.ini");  // 17
+  file(eoAbort, true, *clients, optfNone, "<install>clients.tmp");
+  file(eoShow, false, *toc, optfFailIfExists, "<appdata>Norvane\\Desktop\\Editions\\tv.toc");
+  file(eoShow, false, *partnerToc, optfFailIfExists, "<appdata>Norvane\\Desktop\\Editions\\tv_trivanto.toc");
+  if (settings) file(eoIgnore, false, *settings, optfFailIfExists, "<appdata>Norvane\\Desktop\\kelo.ini");
   if (TXUIFileItem* item = file(eoShow, false, *notes, optfFailIfExists,
-                                "<appdata>Norvane\\Desktop\\Calendars\\Default\\QNotes\\default.xqnote"))  // 18
+                                "<appdata>Norvane\\Desktop\\Calendars\\Default\\QNotes\\default.xqnote"))
     item->SetLgID(kLangEnglish);
-  install.AddRegKeyItem(eoIgnore, false, "Software\\Norvane\\Kelo\\", optrNone, kHKeyCurrentUser);  // 19
+  install.AddRegKeyItem(eoIgnore, false, "Software\\Norvane\\Kelo\\", optrNone, kHKeyCurrentUser);
   install.AddRegValItem(eoIgnore, true, optrInteger, "9", "LgID", "Software\\Norvane\\Kelo\\", optrNone,
                         kHKeyCurrentUser)
-      .SetLgID(kLangEnglish);  // 20
+      .SetLgID(kLangEnglish);
   install.AddDelRegValItem(eoIgnore, kHKeyCurrentUser, "Norvane Wallpaper Calendar",
                            "Software\\Microsoft\\Windows\\CurrentVersion\\Run", optrNone)
-      .SetLgID(kLangEnglish);  // 21
+      .SetLgID(kLangEnglish);
   Yield(hooks);
-  install.AddGroupItem(eoShow, true, "<group>", kFolderPrograms);                                          // 22
-  install.AddDelIconItem(eoIgnore, kFolderPrograms, "<group>\\Kelo Wallpaper.lnk");                        // 23
-  install.AddDelIconItem(eoIgnore, kFolderPrograms, "<group>\\Uninstall Kelo Wallpaper.lnk");              // 24
-  install.AddDelIconItem(eoIgnore, kFolderDesktop, "Kelo Wallpaper.lnk");                                  // 25
-  install.AddDelIconItem(eoIgnore, kFolderPrograms, "<group>\\Norvanix Kelo - Wallpaper Calendar.lnk");    // 26
-  install.AddDelIconItem(eoIgnore, kFolderDesktop, "Norvanix Kelo.lnk");                                   // 27
-  for (bool desktop : {false, true})                                                                       // 28, 29
+  install.AddGroupItem(eoShow, true, "<group>", kFolderPrograms);
+  install.AddDelIconItem(eoIgnore, kFolderPrograms, "<group>\\Kelo Wallpaper.lnk");
+  install.AddDelIconItem(eoIgnore, kFolderPrograms, "<group>\\Uninstall Kelo Wallpaper.lnk");
+  install.AddDelIconItem(eoIgnore, kFolderDesktop, "Kelo Wallpaper.lnk");
+  install.AddDelIconItem(eoIgnore, kFolderPrograms, "<group>\\Norvanix Kelo - Wallpaper Calendar.lnk");
+  install.AddDelIconItem(eoIgnore, kFolderDesktop, "Norvanix Kelo.lnk");
+  for (bool desktop : {false, true})
     install.AddIconItem(eoShow, true, desktop, 0, "<install>", "", "<install>kelo.exe", "Norvanix Kelo Calendar",
                         desktop ? "Kelo Calendar.lnk" : "<group>\\Kelo Calendar.lnk",
                         desktop ? kFolderDesktop : kFolderPrograms);

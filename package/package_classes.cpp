@@ -6,7 +6,7 @@
 #include "package/adv_part_data.h"
 #include "package/foto_pack.h"
 #include "package/install_script.h"
-#include "package/streams/stream_classes.h"
+#include "streams/stream_classes.h"
 #include "persist/persist_classes.h"
 
 namespace kelo {

@@ -336,6 +336,12 @@ bool TXQStream::WriteEnd(int64_t pos) {
   return WriteAt(pos, record);
 }
 
+bool TXQStream::LinkAndEnd(int64_t next) {
+  if (!WriteLink(m_writePos, next)) return failAt(ecWrite, m_writePos, "cannot write a link record");
+  m_writePos = next;
+  return WriteEnd(next) || failAt(ecWrite, next, "cannot write an end record");
+}
+
 bool TXQStream::WriteLink(int64_t pos, int64_t next) {
   uint8_t record[link::kSize] = {};
   PutU64(record + link::kOffset, static_cast<uint64_t>(next));
@@ -553,11 +559,9 @@ bool TXQStream::DoAddGroup(std::string_view name, TXStream* data) {
   SealRecord(record, kMagicGroup);
   if (!WriteAt(g->position, record)) return failAt(ecWrite, g->position, "cannot write a group record");
 
-  const int64_t next = dataPos + static_cast<int64_t>(g->dataSize);
-  if (!WriteLink(m_writePos, next)) return failAt(ecWrite, m_writePos, "cannot write a link record");
-  m_writePos = next;
+  if (!LinkAndEnd(dataPos + static_cast<int64_t>(g->dataSize))) return false;
   m_groups.Add(std::move(g));
-  return WriteEnd(next) || failAt(ecWrite, next, "cannot write an end record");
+  return true;
 }
 
 bool TXQStream::WriteTableRecord(const TXRHeaderObject& t) {
@@ -607,13 +611,11 @@ bool TXQStream::DoWriteItem(int32_t id, TXStream& source) {
 bool TXQStream::DoEndItemTable() {
   TXRHeaderObject& t = *m_openTable;
   if (!WriteTableRecord(t)) return failAt(ecWrite, t.position, "cannot write an item table");
-  const int64_t next = m_itemPos;
-  if (!WriteLink(m_writePos, next)) return failAt(ecWrite, m_writePos, "cannot write a link record");
-  m_writePos = next;
+  if (!LinkAndEnd(m_itemPos)) return false;
   TXRGroupObject* g = m_groups.FindById(t.groupId);
   g->tables.push_back(std::move(t));
   m_openTable.reset();
-  return WriteEnd(next) || failAt(ecWrite, next, "cannot write an end record");
+  return true;
 }
 
 // --- TXQStream: compacted copy ---

@@ -39,6 +39,8 @@ namespace kelo {
 std::string FormText(const TXPersistent& root);
 bool WriteFormText(const TXPersistent& root, TXStream& stream);
 
+// A line whose value cannot be applied is skipped; one whose setter fails is
+// also recorded (ecRead, the detail the line's byte offset) and the read goes on.
 bool ReadFormText(std::string_view text, TXPersistent& root);
 // Reads the stream from its position to its end.
 bool ReadFormText(TXStream& stream, TXPersistent& root);

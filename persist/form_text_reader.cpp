@@ -2,7 +2,9 @@
 // lines first (a grammar error fails before anything is changed), then each
 // line is applied to the root; a line that cannot be applied is skipped.
 
+#include <algorithm>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -38,6 +40,7 @@ struct FormValue {
 struct FormProp {
   std::string path;
   FormValue value;
+  size_t offset = 0;  // of the property's name in the text
 };
 
 struct FormItem {
@@ -152,6 +155,7 @@ class Parser {
         continue;
       }
       FormProp prop;
+      prop.offset = m_pos - path.size();
       prop.path = std::move(path);
       if (!Expect('=') || !Value(prop.value, depth)) return false;
       block.props.push_back(std::move(prop));
@@ -307,6 +311,7 @@ class Parser {
         if (!Ident(path)) return false;
         if (SameText(path, "end")) break;
         FormProp prop;
+        prop.offset = m_pos - path.size();
         prop.path = std::move(path);
         if (!Expect('=') || !Value(prop.value, depth + 1)) return false;
         item.props.push_back(std::move(prop));
@@ -373,9 +378,15 @@ class Applier {
 
  private:
   void Line(TXPersistent& base, const FormProp& prop) {
+    // A line that cannot be applied is skipped. A setter that fails is recorded
+    // with the line's byte offset; running out of memory is no such failure.
     try {
-      Apply(base, prop);  // a line that cannot be applied is skipped
-    } catch (...) {
+      Apply(base, prop);
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      errors::SetFirstError(ecRead, static_cast<int32_t>(std::min<size_t>(prop.offset, INT32_MAX)),
+                            "property \"" + prop.path + "\" at byte " + std::to_string(prop.offset) + ": " + e.what());
     }
   }
 

@@ -1,5 +1,7 @@
 #include "persist/property_walker.h"
 
+#include <new>
+
 #include "persist/collection.h"
 #include "persist/object_list.h"
 
@@ -16,8 +18,11 @@ class Walker {
     for (const TXPropInfo* prop : obj.ClassInfo().Properties()) {
       try {
         if (!Property(obj, *prop, depth)) return false;
-      } catch (...) {
-        // A property whose accessor fails is left out; the others are still written.
+      } catch (const std::bad_alloc&) {
+        throw;
+      } catch (const std::exception&) {
+        // A property whose accessor fails is left out; the others are still
+        // written. Running out of memory is no such failure.
       }
     }
     obj.WriteBinaryProperties([this](std::string_view name, std::span<const uint8_t> bytes) {

@@ -83,10 +83,13 @@ TXClassInfo::TXClassInfo(std::string name, const TXClassInfo* parent, Creator cr
   for (TXPropInfo& p : m_own) {
     p.declaringClass = this;
     auto same = std::find_if(m_all.begin(), m_all.end(), [&](const TXPropInfo* q) { return SameText(q->name, p.name); });
-    if (same != m_all.end())
+    if (same != m_all.end()) {
+      p.originClass = (*same)->originClass;
       *same = &p;  // a redeclaration keeps the inherited position
-    else
+    } else {
+      p.originClass = this;
       m_all.push_back(&p);
+    }
   }
 }
 
@@ -130,6 +133,17 @@ const TXClassInfo* TXClassRegistry::Find(std::string_view name) const {
   std::shared_lock guard(m_lock);
   auto it = m_classes.find(LowerCopy(name));
   return it == m_classes.end() ? nullptr : it->second;
+}
+
+std::vector<const TXClassInfo*> TXClassRegistry::Classes() const {
+  std::vector<const TXClassInfo*> classes;
+  {
+    std::shared_lock guard(m_lock);
+    for (const auto& entry : m_classes) classes.push_back(entry.second);
+  }
+  std::sort(classes.begin(), classes.end(),
+            [](const TXClassInfo* a, const TXClassInfo* b) { return a->Name() < b->Name(); });
+  return classes;
 }
 
 std::unique_ptr<TXPersistent> TXClassRegistry::Create(std::string_view name) const {

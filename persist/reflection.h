@@ -142,6 +142,9 @@ struct TXPropInfo {
   const TXEnumInfo* enumInfo = nullptr;        // Enum, Set
   const TXIntConstants* constants = nullptr;   // Integer: named constants, may be null
   const TXClassInfo* declaringClass = nullptr;
+  // The class that first declared the name: a redeclaration (to change the
+  // default) keeps the inherited property's origin.
+  const TXClassInfo* originClass = nullptr;
 
   std::function<TXValue(const TXPersistent&)> get;                // simple kinds
   std::function<void(TXPersistent&, const TXValue&)> set;         // simple kinds; null when read-only
@@ -203,6 +206,8 @@ class TXClassRegistry {
   const TXClassInfo* Find(std::string_view name) const;  // case-insensitive; null when unknown
   // An object of the named class, or null when unknown, abstract or throwing.
   std::unique_ptr<TXPersistent> Create(std::string_view name) const;
+  // Every registered class, ordered by name.
+  std::vector<const TXClassInfo*> Classes() const;
 
  private:
   mutable std::shared_mutex m_lock;

@@ -9,6 +9,7 @@
 #include "persist/component.h"
 #include "persist/form_text.h"
 #include "persist/object_text.h"
+#include "persist/stream_filer_format.h"
 #include "persist/xml_object_format.h"
 
 namespace kelo {
@@ -16,7 +17,11 @@ namespace kelo {
 namespace {
 
 // How an element of a group is stored: its text entry's id.
-enum ElementText : int32_t { etObject = -3, etCollectionItem = -4, etComponent = -5 };
+enum ElementText : int32_t {
+  etObject = stream_filer::kEntryObjectText,
+  etCollectionItem = stream_filer::kEntryItemText,
+  etComponent = stream_filer::kEntryComponentText,
+};
 
 ElementText elementTextOf(const TXPersistent& element) {
   if (dynamic_cast<const TXCollectionItem*>(&element)) return etCollectionItem;
@@ -120,19 +125,19 @@ bool TXRStreamFilerGroup::SaveGroup(TXRStream& container, TXProgress* progress) 
 
 bool TXRStreamFilerGroup::WriteExtras(TXRStream& container, TXPersistent* item) {
   TXMemoryStream indexText;
-  if (!ObjectToStream(DataIndex(), indexText) || !container.WriteItem(-6, indexText)) return false;
+  if (!ObjectToStream(DataIndex(), indexText) || !container.WriteItem(stream_filer::kEntryDataIndex, indexText)) return false;
   TXDataIndexCollection& index = DataIndex().DataIndex();
   for (int i = 0; i < index.Count(); ++i) {
     TXDataIndexItem& entry = index.Item(i);
     const TXDataIndexTarget& target = entry.Target();
     bool ok;
     if (auto* stream = std::get_if<TXMemoryStream*>(&target); stream && *stream) {
-      ok = container.WriteItem(-2, **stream);
+      ok = container.WriteItem(stream_filer::kEntryData, **stream);
     } else if (auto* text = std::get_if<TXStringItem*>(&target); text && *text) {
-      ok = container.WriteStringItem(-1, (*text)->Text());
+      ok = container.WriteStringItem(stream_filer::kEntryString, (*text)->Text());
     } else if (auto* obj = std::get_if<TXPersistent*>(&target); obj && *obj) {
       TXMemoryStream objectText;
-      ok = ObjectToStream(**obj, objectText) && container.WriteItem(-3, objectText);
+      ok = ObjectToStream(**obj, objectText) && container.WriteItem(stream_filer::kEntryObjectText, objectText);
     } else {
       ok = item ? WriteUnboundItemExtra(*item, container, entry) : WriteUnboundObjectExtra(container, entry);
     }
@@ -186,7 +191,7 @@ bool TXRStreamFilerGroup::WriteItem(TXPersistent& item, TXRStream& container, TX
   ProgressMaximum(progress, 10);
   std::string name = filerNameOf(item);
   if (kind == etComponent) name = isFormText(textOf(text)) ? std::string() : item.ClassName();
-  if (!container.BeginItemTable(Name(), m_itemTableKind, m_entryCount) || !container.WriteStringItem(-1, name) ||
+  if (!container.BeginItemTable(Name(), m_itemTableKind, m_entryCount) || !container.WriteStringItem(stream_filer::kEntryString, name) ||
       !container.WriteItem(kind, text))
     return false;
   ProgressPosition(progress, 8);  // the extras take the last fifth
@@ -216,7 +221,7 @@ bool TXRStreamFilerGroup::ReadDataIndex(TXRStream& container, size_t table, size
   // A table written without extras holds no data index: nothing to read.
   if (entry >= t.Count() || t.entries[entry].id == 0) return true;
   TXMemoryStream text;
-  if (!container.ReadItem(Name(), table, entry, 6, text)) return false;
+  if (!container.ReadItem(Name(), table, entry, stream_filer::ExpectedId(stream_filer::kEntryDataIndex), text)) return false;
   const std::string s = textOf(text);
   if (!SameText(ObjectTextClassName(s), TXDataIndex::StaticClass().Name()))
     return Fail(ecRead, 0, "entry " + std::to_string(entry) + " of group \"" + Name() + "\" is no data index");
@@ -285,7 +290,7 @@ bool TXRStreamFilerGroup::ReadItem(TXRStream& container, size_t table, TXProgres
   const TXRHeaderObject& t = container.FindGroup(Name())->tables[table];
   if (!NameFilter().empty()) {
     std::string name;
-    if (!container.ReadStringItem(Name(), table, 0, 1, name)) return false;
+    if (!container.ReadStringItem(Name(), table, 0, stream_filer::ExpectedId(stream_filer::kEntryString), name)) return false;
     if (!PassesNameFilter(name)) {
       errors::SetError(ecSkipped, 0, "\"" + name + "\" is not in the name filter");
       return false;

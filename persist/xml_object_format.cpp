@@ -2,6 +2,8 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <new>
 #include <vector>
 
 #include "core/errors.h"
@@ -157,8 +159,10 @@ std::string ElementText(const pugi::xml_node& node) {
   return text;
 }
 
-// Converts a "p" text by the property's kind and sets it; a text that does not
-// fit the kind leaves the property unchanged.
+// Converts a "p" text by the property's kind and sets it. A number that does
+// not parse (or an integer out of the 32-bit range) reads as 0, as the older
+// readers did and stored files rely on; an unknown enumeration name or a bad
+// set leaves the property unchanged.
 void SetFromText(TXPersistent& obj, const TXPropInfo& prop, const std::string& text) {
   switch (prop.kind) {
     case TXPropKind::Integer: {
@@ -216,8 +220,14 @@ bool ReadElement(const pugi::xml_node& element, TXPersistent& obj, int depth) {
         if (TXPersistent* sub = prop->GetObject(obj))
           if (!ReadElement(child, *sub, depth + 1)) return false;
       }
-    } catch (...) {
-      // A property whose setter fails is skipped; the next child is read.
+    } catch (const std::bad_alloc&) {
+      throw;
+    } catch (const std::exception& e) {
+      // A property whose setter fails is skipped and the next child read; the
+      // failure is recorded with the element's byte offset.
+      const auto offset = child.offset_debug();
+      errors::SetFirstError(ecRead, static_cast<int32_t>(std::clamp<ptrdiff_t>(offset, 0, INT32_MAX)),
+                            "property \"" + prop->name + "\" at byte " + std::to_string(offset) + ": " + e.what());
     }
   }
   if (auto* collection = dynamic_cast<TXOwnedCollection*>(&obj)) {

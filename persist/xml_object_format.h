@@ -15,7 +15,9 @@
 // ".", sets as "[a,b]", string lists as their lines each followed by CR LF.
 //
 // Reading skips unknown elements and properties, properties whose text does not
-// fit (an unknown enumeration name, a bad set), and never creates nested objects:
+// fit (an unknown enumeration name, a bad set; a number that does not parse
+// reads as 0), and properties whose setter fails (recorded as ecRead with the
+// element's byte offset, the read going on), and never creates nested objects:
 // it reads into the objects the owner made. Collections are cleared and filled
 // from their "i" children; object lists get their entries appended, made by
 // class name.

@@ -17,6 +17,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "core/file_names.h"
 #include "core/stream.h"
 #include "core/text.h"
 #include "package/install_script.h"
@@ -32,20 +33,6 @@ constexpr const char* kVersionAttribute = "user.norvane.version";
 
 bool SystemFailure(const std::string& what, const std::string& path, int error = errno) {
   return Fail(error == ENOENT ? ecFileNotFound : ecSystem, error, what + " \"" + path + "\": " + std::strerror(error));
-}
-
-std::string ParentFolder(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t slash = p.find_last_of('/');
-  return slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
-}
-
-std::string BaseName(const std::string& path) {
-  std::string p = path;
-  while (p.size() > 1 && p.back() == '/') p.pop_back();
-  size_t slash = p.find_last_of('/');
-  return slash == std::string::npos ? p : p.substr(slash + 1);
 }
 
 bool Exists(const std::string& path, struct stat& st) { return ::lstat(path.c_str(), &st) == 0; }
@@ -198,11 +185,6 @@ bool ParseJournalLine(const std::string& line, Entry& e) {
     from = end + 1;
   }
   return true;
-}
-
-bool PathExists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
 }
 
 // Whether the registry file holds no key (only its header, or nothing).

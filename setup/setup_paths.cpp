@@ -8,16 +8,12 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/file_names.h"
 #include "core/macros.h"
 #include "core/text.h"
 
 namespace kelo {
 namespace {
-
-std::string WithSlash(std::string path) {
-  if (path.empty() || path.back() != '/') path += '/';
-  return path;
-}
 
 // Joins the steps of `rest` below `base`: separators "\" and "/", "." and empty
 // steps dropped, ".." refused. A trailing separator stays.
@@ -35,7 +31,7 @@ bool JoinBelow(const std::string& base, std::string_view rest, std::string& out)
     }
     start = end + 1;
   }
-  if (!rest.empty() && (rest.back() == '\\' || rest.back() == '/')) path = WithSlash(std::move(path));
+  if (!rest.empty() && (rest.back() == '\\' || rest.back() == '/')) path = path.empty() ? "/" : WithSlash(std::move(path));
   out = std::move(path);
   return true;
 }
@@ -91,7 +87,7 @@ std::string FolderPath(std::string_view path) {
     if (::getcwd(cwd.data(), cwd.size())) p = WithSlash(cwd.data()) + p;
   }
   while (p.size() > 1 && p.ends_with("//")) p.pop_back();
-  return WithSlash(std::move(p));
+  return p.empty() ? "/" : WithSlash(std::move(p));
 }
 
 bool MapScriptPath(const TXSetupFolders& folders, std::string_view scriptPath, std::string& path) {

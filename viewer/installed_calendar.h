@@ -11,7 +11,7 @@
 
 #include "desktop/desktop_preview.h"
 #include "package/foto_pack.h"
-#include "setup/calendar_files.h"
+#include "package/calendar_files.h"
 
 namespace kelo {
 

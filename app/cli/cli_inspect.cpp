@@ -22,6 +22,7 @@
 #include "persist/container_block.h"
 #include "persist/container_format.h"
 #include "persist/container_stream.h"
+#include "persist/stream_filer_format.h"
 
 namespace kelo::cli {
 
@@ -41,19 +42,8 @@ std::optional<int64_t> FindContainer(TXStream& stream) {
   return base < 0 ? std::nullopt : std::optional<int64_t>(base);
 }
 
-std::string_view EntryKind(int32_t id) {
-  switch (id) {
-    case -1: return "string";
-    case -2: return "data";
-    case -3: return "object text";
-    case -4: return "item text";
-    case -5: return "component text";
-    case -6: return "data index";
-    default: return "raw data";
-  }
-}
-
-bool IsText(int32_t id) { return id <= -3 && id >= -6; }
+std::string_view EntryKind(int32_t id) { return stream_filer::EntryKindName(id); }
+bool IsText(int32_t id) { return stream_filer::IsTextEntry(id); }
 
 class Inspector {
  public:

@@ -18,7 +18,7 @@
 #include "imaging/codec_png.h"
 #include "imaging/graphic.h"
 #include "imaging/image_items.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 #include "page/page_object.h"
 #include "persist/object_text.h"
 

@@ -16,7 +16,7 @@
 #include "core/macros.h"
 #include "data/carried_files.h"
 #include "desktop/desktop_preview.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 
 namespace kelo::cli {
 

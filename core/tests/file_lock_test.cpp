@@ -11,6 +11,7 @@
 
 #include "core/errors.h"
 #include "core/stream.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -18,14 +19,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 struct FileLockFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("kelo_file_lock_" + std::to_string(::getpid()));
-  std::string file = (dir / "project").string();
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    ASSERT_TRUE(WriteFileAtomic(file, std::vector<uint8_t>{1, 2, 3}));
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  test_support::TXTempFolder temp{"kelo_file_lock"};
+  const fs::path& dir = temp.Path();
+  std::string file = temp / "project";
+  void SetUp() override { ASSERT_TRUE(WriteFileAtomic(file, std::vector<uint8_t>{1, 2, 3})); }
 };
 
 // Locks on separate descriptors conflict also within one process, as they do

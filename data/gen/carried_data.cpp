@@ -17,10 +17,10 @@
 #include "package/package_classes.h"
 #include "page/page_classes.h"
 #include "page/page_object.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 #include "persist/form_text.h"
 #include "persist/persist_classes.h"
-#include "setup/calendar_files.h"
+#include "package/calendar_files.h"
 
 namespace kelo::gen {
 

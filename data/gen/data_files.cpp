@@ -6,7 +6,7 @@
 #include "package/adv_data.h"
 #include "package/adv_filer.h"
 #include "package/adv_part_data.h"
-#include "setup/calendar_files.h"
+#include "package/calendar_files.h"
 
 namespace kelo::gen {
 

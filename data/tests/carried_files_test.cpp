@@ -14,9 +14,9 @@
 #include "package/adv_filer.h"
 #include "package/adv_part_data.h"
 #include "package/package_classes.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 #include "persist/persist_classes.h"
-#include "setup/calendar_files.h"
+#include "package/calendar_files.h"
 
 namespace kelo {
 namespace {

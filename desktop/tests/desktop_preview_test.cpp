@@ -15,8 +15,8 @@
 #include "imaging/codec_png.h"
 #include "imaging/image_classes.h"
 #include "package/package_classes.h"
-#include "package/streams/stream_classes.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_classes.h"
+#include "streams/stream_items.h"
 #include "page/page_classes.h"
 #include "persist/persist_classes.h"
 

@@ -7,8 +7,8 @@
 #include "desktop/foto_design_ini.h"
 #include "desktop/layout_preview.h"
 #include "imaging/image_classes.h"
-#include "package/streams/stream_classes.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_classes.h"
+#include "streams/stream_items.h"
 #include "page/page_classes.h"
 #include "persist/persist_classes.h"
 

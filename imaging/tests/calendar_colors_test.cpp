@@ -10,6 +10,7 @@
 #include "persist/object_text.h"
 #include "persist/persist_classes.h"
 #include "persist/zlib_codec.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -22,12 +23,8 @@ class CalendarColors : public ::testing::Test {
     RegisterPersistClasses(ClassRegistry());
     RegisterCalendarColorClasses(ClassRegistry());
     errors::Clear();
-    m_dir = fs::temp_directory_path() / ("kelo_colors_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
   }
-  void TearDown() override { fs::remove_all(m_dir); }
-  std::string Path(const char* name) const { return (m_dir / name).string(); }
+  std::string Path(const char* name) const { return m_temp / name; }
 
   static std::string Fixture() {
     std::vector<uint8_t> bytes;
@@ -35,7 +32,8 @@ class CalendarColors : public ::testing::Test {
     return std::string(bytes.begin(), bytes.end());
   }
 
-  fs::path m_dir;
+  test_support::TXTempFolder m_temp{"kelo_colors"};
+  const fs::path& m_dir = m_temp.Path();
 };
 
 TEST_F(CalendarColors, ElevenColoursInTheirStoredOrder) {

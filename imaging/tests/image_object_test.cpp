@@ -17,7 +17,7 @@
 #include "imaging/image_object.h"
 #include "imaging/tests/test_pictures.h"
 #include "imaging/transitions.h"
-#include "package/streams/stream_classes.h"
+#include "streams/stream_classes.h"
 #include "persist/container_stream.h"
 #include "persist/form_text.h"
 #include "persist/object_text.h"

@@ -18,6 +18,7 @@
 #include "imaging/picture_resize.h"
 #include "imaging/tests/test_pictures.h"
 #include "imaging/thumbnail.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -27,20 +28,14 @@ using test::FirstQuantizer;
 
 class PictureFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("kelo_imaging_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
   std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) {
     const std::string path = (m_dir / name).string();
     EXPECT_TRUE(WriteFileAtomic(path, bytes));
     return path;
   }
 
-  fs::path m_dir;
+  test_support::TXTempFolder m_temp{"kelo_imaging"};
+  const fs::path& m_dir = m_temp.Path();
 };
 
 // A w x h picture; with `halfTransparent` its left half is see-through and its

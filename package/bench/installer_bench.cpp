@@ -39,8 +39,8 @@
 #include "package/foto_pack_filer.h"
 #include "package/installer_builder.h"
 #include "package/package_classes.h"
-#include "package/streams/stream_classes.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_classes.h"
+#include "streams/stream_items.h"
 #include "persist/persist_classes.h"
 
 namespace kelo {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/version_compare.h"
 #include "package/adv_data.h"
 #include "package_test_support.h"
 #include "persist/xml_object_format.h"
@@ -161,8 +162,8 @@ TEST_F(AdvData, ShowAndHideAppsMatchTheRunningProgram) {
   hide->m_appID = 3;
   EXPECT_FALSE(ad.IsActive(m_now, app));
 
-  EXPECT_LT(CompareVersions("6.9", "6.10"), 0);
-  EXPECT_EQ(CompareVersions("6.1", "6.1.0.0"), 0);
+  EXPECT_LT(CompareVersionsPieceByPiece("6.9", "6.10"), 0);
+  EXPECT_EQ(CompareVersionsPieceByPiece("6.1", "6.1.0.0"), 0);
 }
 
 TEST_F(AdvData, CurrentPartIsTheFirstDisplayedAlternativeThenPart) {

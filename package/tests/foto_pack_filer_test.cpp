@@ -13,6 +13,7 @@
 #include "persist/container_stream.h"
 #include "persist/object_text.h"
 #include "persist/xml_object_format.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -39,12 +40,6 @@ std::vector<std::string> ExtraNames(TXRStream& container, std::string_view group
 
 class FotoPackFiler : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("kelo_fotopack_" + std::to_string(::getpid()));
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
-
   // A project of three pictures, the second without data; the first with two
   // licence texts (9 and 7) and a Kelo object; adverts in the user's language.
   void FillProject(TXPrjFotoPack& project) {
@@ -119,7 +114,8 @@ class FotoPackFiler : public ::testing::Test {
   }
 
   test::TXPackageTestEnvironment m_env;
-  fs::path m_dir;
+  test_support::TXTempFolder m_temp{"kelo_fotopack"};
+  const fs::path& m_dir = m_temp.Path();
   int m_files = 0;
 };
 

@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/version_compare.h"
 #include "install_test_machine.h"
 #include "package/install_run.h"
 #include "package/install_script.h"
-#include "package/streams/stream_object.h"
+#include "streams/stream_object.h"
 
 namespace kelo::test {
 namespace {
@@ -260,12 +261,12 @@ TEST_F(InstallExecute, SettingsProgramsAndMessagesGoToTheMachine) {
 }
 
 TEST(InstallHelpers, VersionsFiltersRenamesAndRegistryValues) {
-  EXPECT_EQ(CompareVersions("6.1.0.640", "6.1.0.639"), 1);
-  EXPECT_EQ(CompareVersions("6.1", "6.1.0.0"), 0);
-  EXPECT_EQ(CompareVersions("6.10", "6.9"), 1);
-  EXPECT_EQ(CompareVersions("6.1.0.640", "6.1.0.1", 3), 0);
-  EXPECT_EQ(CompareVersions("6.1 beta", "6.1.1"), -1);
-  EXPECT_EQ(CompareVersions("", "0"), 0);
+  EXPECT_EQ(CompareVersionsUpToSuffix("6.1.0.640", "6.1.0.639"), 1);
+  EXPECT_EQ(CompareVersionsUpToSuffix("6.1", "6.1.0.0"), 0);
+  EXPECT_EQ(CompareVersionsUpToSuffix("6.10", "6.9"), 1);
+  EXPECT_EQ(CompareVersionsUpToSuffix("6.1.0.640", "6.1.0.1", 3), 0);
+  EXPECT_EQ(CompareVersionsUpToSuffix("6.1 beta", "6.1.1"), -1);
+  EXPECT_EQ(CompareVersionsUpToSuffix("", "0"), 0);
 
   EXPECT_TRUE(MatchesFileFilter("Photo.JPG", "*.jpg"));
   EXPECT_TRUE(MatchesFileFilter("readme", "*.*"));

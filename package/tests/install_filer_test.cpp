@@ -12,7 +12,7 @@
 #include "install_test_machine.h"
 #include "package/install_filer.h"
 #include "package/install_script.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 #include "persist/container_stream.h"
 #include "persist/object_text.h"
 

@@ -10,7 +10,7 @@
 #include "core/errors.h"
 #include "install_test_machine.h"
 #include "package/install_script.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 #include "persist/object_text.h"
 
 namespace kelo::test {

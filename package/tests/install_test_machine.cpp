@@ -9,7 +9,7 @@
 #include "core/macros.h"
 #include "imaging/image_classes.h"
 #include "package/package_classes.h"
-#include "package/streams/stream_classes.h"
+#include "streams/stream_classes.h"
 #include "persist/persist_classes.h"
 
 namespace kelo::test {

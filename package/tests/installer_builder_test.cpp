@@ -18,7 +18,7 @@
 #include "package/install_filer.h"
 #include "package/install_script.h"
 #include "package/installer_builder.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 #include "package_test_support.h"
 #include "persist/container_stream.h"
 #include "persist/object_text.h"

@@ -9,7 +9,7 @@
 
 #include "core/errors.h"
 #include "imaging/image_classes.h"
-#include "package/streams/stream_classes.h"
+#include "streams/stream_classes.h"
 #include "page/page_classes.h"
 #include "page/page_object.h"
 #include "persist/persist_classes.h"

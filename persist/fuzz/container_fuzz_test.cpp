@@ -36,7 +36,7 @@ struct Seed {
 };
 
 std::vector<Seed> seeds() {
-  return {{testing::SampleContainer(0), 0}, {testing::SampleContainer(37), 37}, {testing::ManyTablesContainer(), 0}};
+  return {{fixtures::SampleContainer(0), 0}, {fixtures::SampleContainer(37), 37}, {fixtures::ManyTablesContainer(), 0}};
 }
 
 class Mutator {
@@ -76,20 +76,20 @@ class Mutator {
     std::vector<uint8_t> b = seed.bytes;
     const int kind = pick(6);
     if (kind == 0) {  // a few flipped bits
-      for (int n = 1 + pick(4); n > 0; --n) testing::FlipBit(b, pick(b.size()), pick(8));
+      for (int n = 1 + pick(4); n > 0; --n) fixtures::FlipBit(b, pick(b.size()), pick(8));
     } else if (kind == 1) {  // bytes set to extremes or noise
       for (int n = 1 + pick(8); n > 0; --n) b[pick(b.size())] = uint8_t(pick(3) == 0 ? 0xFF : pick(3) == 0 ? 0 : pick(256));
     } else if (kind == 2) {  // truncated
       b.resize(pick(b.size()));
     } else if (kind == 3 || kind == 4) {  // a field of a record set to a hostile value, the CRC resealed
-      const auto records = testing::RecordsOf(b, static_cast<size_t>(seed.base));
-      const testing::RecordAt& r = records[pick(records.size())];
+      const auto records = fixtures::RecordsOf(b, static_cast<size_t>(seed.base));
+      const fixtures::RecordAt& r = records[pick(records.size())];
       const size_t field = r.pos + 8 + pick(kind == 3 ? 8 : 80);
       const int width = 1 << pick(4);  // 1, 2, 4 or 8 bytes
       if (field + static_cast<size_t>(width) <= b.size()) {
         const uint64_t value = hostile(b.size());
         for (int i = 0; i < width; ++i) b[field + static_cast<size_t>(i)] = uint8_t(value >> (8 * i));
-        testing::FixCrc(b, r.pos);
+        fixtures::FixCrc(b, r.pos);
       }
     } else {  // a slice of the container repeated or cut out, links resealed
       const size_t from = pick(b.size()), length = pick(std::min<size_t>(200, b.size() - from) + 1);
@@ -97,7 +97,7 @@ class Mutator {
       std::vector<uint8_t> slice(b.begin() + ptrdiff_t(from), b.begin() + ptrdiff_t(from + length));
       if (pick(2)) b.erase(b.begin() + ptrdiff_t(from), b.begin() + ptrdiff_t(from + length));
       b.insert(b.begin() + ptrdiff_t(std::min(to, b.size())), slice.begin(), slice.end());
-      for (const auto& r : testing::RecordsOf(b, static_cast<size_t>(seed.base))) testing::FixCrc(b, r.pos);
+      for (const auto& r : fixtures::RecordsOf(b, static_cast<size_t>(seed.base))) fixtures::FixCrc(b, r.pos);
     }
     return b;
   }
@@ -208,11 +208,11 @@ std::vector<uint8_t> withDamagedEntry(const std::vector<uint8_t>& bytes, Mutator
 
 TEST(ContainerFuzz, TheFilerSurvivesDamagedEntries) {
   RegisterPersistClasses(ClassRegistry());
-  testing::RegisterAlbumClasses(ClassRegistry());
+  fixtures::RegisterAlbumClasses(ClassRegistry());
   std::vector<std::vector<uint8_t>> seeds;
   for (bool formText : {false, true}) {
     TXScopedObjectTextHooks hooks(formText ? FormObjectTextHooks() : XmlObjectTextHooks());
-    seeds.push_back(testing::SampleAlbumFile());
+    seeds.push_back(fixtures::SampleAlbumFile());
     ASSERT_FALSE(seeds.back().empty());
   }
   const std::set<int32_t> codes{ecNone, ecChecksum, ecDescriptor, ecRead, ecNoEndRecord};
@@ -220,8 +220,8 @@ TEST(ContainerFuzz, TheFilerSurvivesDamagedEntries) {
   std::mt19937 rng(78);
   for (int i = 0; i < 1500; ++i) {
     TXMemoryStream in(withDamagedEntry(seeds[static_cast<size_t>(i) % seeds.size()], mutator, rng()));
-    testing::TXAlbum album;
-    testing::TXAlbumFiler filer;
+    fixtures::TXAlbum album;
+    fixtures::TXAlbumFiler filer;
     filer.Setup(&album, 0, {});
     filer.Album().NameFilter() = i % 5 == 0 ? std::vector<std::string>{"beach"} : std::vector<std::string>{};
     EXPECT_TRUE(filer.LoadFromStream(in)) << "case " << i << ": " << errors::LastText();

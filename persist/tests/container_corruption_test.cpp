@@ -14,15 +14,15 @@ namespace kelo {
 namespace {
 
 using namespace container;
-using testing::FixCrc;
-using testing::FlipBit;
-using testing::RecordAt;
+using fixtures::FixCrc;
+using fixtures::FlipBit;
+using fixtures::RecordAt;
 
 class ContainerCorruption : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_bytes = testing::SampleContainer();
-    m_records = testing::RecordsOf(m_bytes);
+    m_bytes = fixtures::SampleContainer();
+    m_records = fixtures::RecordsOf(m_bytes);
   }
 
   // Opens `in` for reading: whether that succeeded, and the recorded code.
@@ -113,11 +113,11 @@ TEST_F(ContainerCorruption, HeaderFaults) {
   EXPECT_EQ(openCode(v2), ecVersion);
 
   std::vector<uint8_t> noEnd = m_bytes;
-  testing::Truncate(noEnd, noEnd.size() - 16);
+  fixtures::Truncate(noEnd, noEnd.size() - 16);
   EXPECT_EQ(openCode(noEnd), -ecNoEndRecord);  // read with what is there
 
   EXPECT_EQ(openCode({}), ecRead);
-  EXPECT_EQ(openCode(testing::Bytes("XXFQ but far too short")), ecRead);
+  EXPECT_EQ(openCode(fixtures::Bytes("XXFQ but far too short")), ecRead);
 }
 
 TEST_F(ContainerCorruption, EveryTruncationIsRefusedOrReadsUpToARecord) {
@@ -197,7 +197,7 @@ TEST_F(ContainerCorruption, GroupDataIsReadWhenAskedForAndWithinItsLimit) {
   ASSERT_TRUE(writer.OpenStream(ofCreate | ofWritable, out));
   TXMemoryStream huge(std::vector<uint8_t>(kMaxGroupDataSize + 1, 0));
   ASSERT_TRUE(writer.AddGroup("Huge", &huge));
-  TXMemoryStream small(testing::Bytes("a small group description"));
+  TXMemoryStream small(fixtures::Bytes("a small group description"));
   ASSERT_TRUE(writer.AddGroup("Small", &small));
   writer.Close();
   ASSERT_LT(out.Size(), 64 << 10);

@@ -14,7 +14,7 @@
 #include "persist/container_format.h"
 #include "persist/container_stream.h"
 
-namespace kelo::testing {
+namespace kelo::fixtures {
 
 inline std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -129,4 +129,4 @@ inline std::vector<uint8_t> ManyTablesContainer() {
   return s.TakeBytes();
 }
 
-}  // namespace kelo::testing
+}  // namespace kelo::fixtures

@@ -14,8 +14,8 @@
 namespace kelo {
 namespace {
 
-using testing::Bytes;
-using testing::NoiseBytes;
+using fixtures::Bytes;
+using fixtures::NoiseBytes;
 
 // --- a hand-made encoder for the golden layout, independent of the writer ---
 
@@ -260,7 +260,7 @@ TEST(ContainerStream, TableWithoutItsGroupRecordGoesToAPlaceholder) {
   ASSERT_TRUE(w.EndItemTable());
   w.Close();
   // Move group B's record (with its link) behind B's table.
-  auto records = testing::RecordsOf(out.Bytes());
+  auto records = fixtures::RecordsOf(out.Bytes());
   ASSERT_EQ(records.size(), 8u);  // header, (link, record) x3, end
   const std::vector<uint8_t>& b = out.Bytes();
   // Positions of the links in front of group B and of B's table, and of the end record.
@@ -274,9 +274,9 @@ TEST(ContainerStream, TableWithoutItsGroupRecordGoesToAPlaceholder) {
   moved.insert(moved.end(), groupRec.begin(), groupRec.end());
   moved.insert(moved.end(), b.begin() + ptrdiff_t(end), b.end());
   container::PutU64(moved.data() + tablePos + 8, groupPos);
-  testing::FixCrc(moved, tablePos);
+  fixtures::FixCrc(moved, tablePos);
   container::PutU64(moved.data() + groupPos + 8, moved.size() - 16);
-  testing::FixCrc(moved, groupPos);
+  fixtures::FixCrc(moved, groupPos);
 
   TXMemoryStream in(moved);
   TXQStream r;
@@ -299,9 +299,9 @@ TEST(ContainerStream, FirstGroupRecordOfAnIdWins) {
   ASSERT_TRUE(w.AddGroup("Second"));
   w.Close();
   auto bytes = out.Bytes();
-  const size_t second = testing::RecordsOf(bytes)[4].pos;
+  const size_t second = fixtures::RecordsOf(bytes)[4].pos;
   container::PutU32(bytes.data() + second + container::group::kId, 1);
-  testing::FixCrc(bytes, second);
+  fixtures::FixCrc(bytes, second);
 
   TXMemoryStream in(bytes);
   TXQStream r;
@@ -342,7 +342,7 @@ TEST(ContainerStream, WritingRules) {
 }
 
 TEST(ContainerStream, ReadItemFailures) {
-  TXMemoryStream out(testing::SampleContainer());
+  TXMemoryStream out(fixtures::SampleContainer());
   TXQStream c;
   ASSERT_TRUE(c.OpenStream(ofReadable, out));
   TXMemoryStream sink;
@@ -389,7 +389,7 @@ TEST(ContainerStream, StringItemsAreWindows1252) {
 }
 
 TEST(ContainerStream, SignatureCheckRejectsWith41) {
-  TXMemoryStream out(testing::SampleContainer());
+  TXMemoryStream out(fixtures::SampleContainer());
   TXQStream c;
   c.SetSignatureCheck([](const TXRStream& s) { return s.Signature().values[0] == 900; });
   EXPECT_FALSE(c.OpenStream(ofReadable, out));
@@ -401,7 +401,7 @@ TEST(ContainerStream, SignatureCheckRejectsWith41) {
 }
 
 TEST(ContainerStream, AppendAddsNewGroupsWithFreshIds) {
-  TXMemoryStream out(testing::SampleContainer());
+  TXMemoryStream out(fixtures::SampleContainer());
   const size_t before = out.Bytes().size();
   TXQStream a;
   ASSERT_TRUE(a.OpenStreamForAppend(ofAppend | ofReadable | ofWritable, out));
@@ -433,7 +433,7 @@ TEST(ContainerStream, AppendAddsNewGroupsWithFreshIds) {
 
 TEST(ContainerStream, AppendBehindAnInterruptedWriteStaysReachable) {
   // A write that stopped half way leaves bytes behind the end record.
-  std::vector<uint8_t> bytes = testing::SampleContainer();
+  std::vector<uint8_t> bytes = fixtures::SampleContainer();
   const std::vector<uint8_t> half = NoiseBytes(50, 3);
   bytes.insert(bytes.end(), half.begin(), half.end());
   TXMemoryStream out(bytes);
@@ -446,15 +446,15 @@ TEST(ContainerStream, AppendBehindAnInterruptedWriteStaysReachable) {
   EXPECT_NE(r.FindGroup("Later"), nullptr);
 
   // A damaged container is not appended to.
-  testing::FlipBit(bytes, 110, 0);
+  fixtures::FlipBit(bytes, 110, 0);
   TXMemoryStream bad(bytes);
   EXPECT_FALSE(a.OpenStreamForAppend(ofAppend | ofWritable, bad));
   EXPECT_EQ(bad.Bytes(), bytes);
 }
 
 TEST(ContainerStream, CopyToCompactsAndDropsDeletedRecords) {
-  std::vector<uint8_t> bytes = testing::SampleContainer();
-  auto records = testing::RecordsOf(bytes);
+  std::vector<uint8_t> bytes = fixtures::SampleContainer();
+  auto records = fixtures::RecordsOf(bytes);
   // Mark the first table of "Images" deleted.
   size_t firstImagesTable = 0;
   for (size_t i = 0, groups = 0; i < records.size(); ++i) {
@@ -465,8 +465,8 @@ TEST(ContainerStream, CopyToCompactsAndDropsDeletedRecords) {
     }
   }
   ASSERT_NE(firstImagesTable, 0u);
-  testing::SetByte(bytes, firstImagesTable + container::table::kDeleted, 1);
-  testing::FixCrc(bytes, firstImagesTable);
+  fixtures::SetByte(bytes, firstImagesTable + container::table::kDeleted, 1);
+  fixtures::FixCrc(bytes, firstImagesTable);
 
   TXMemoryStream in(bytes);
   TXQStream c;
@@ -553,7 +553,7 @@ namespace kelo {
 namespace {
 
 TEST(ContainerFormat, Crc32IsZlibsAtEveryLengthAndAlignment) {
-  const std::vector<uint8_t> data = testing::NoiseBytes(70000, 5);
+  const std::vector<uint8_t> data = fixtures::NoiseBytes(70000, 5);
   for (size_t offset = 0; offset < 16; ++offset) {
     for (size_t length : {size_t{0}, size_t{1}, size_t{15}, size_t{63}, size_t{64}, size_t{65}, size_t{80},
                           size_t{127}, size_t{128}, size_t{1000}, size_t{65536}}) {

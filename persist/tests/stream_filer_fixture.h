@@ -16,7 +16,7 @@
 #include "persist/stream_filer_data.h"
 #include "persist/stream_filer_groups.h"
 
-namespace kelo::testing {
+namespace kelo::fixtures {
 
 // A picture item: a stored rating and two blocks of bytes kept outside its text.
 class TXPicItem : public TXYCollectionItem, public IXStreamData {
@@ -99,4 +99,4 @@ inline void RegisterAlbumClasses(TXClassRegistry& registry) {
   registry.Register<TXAlbum>();
 }
 
-}  // namespace kelo::testing
+}  // namespace kelo::fixtures

@@ -20,15 +20,15 @@
 namespace kelo {
 namespace {
 
-using testing::TXAlbum;
-using testing::TXAlbumFiler;
-using testing::TXPicItem;
+using fixtures::TXAlbum;
+using fixtures::TXAlbumFiler;
+using fixtures::TXPicItem;
 
 class StreamFiler : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     RegisterPersistClasses(ClassRegistry());
-    testing::RegisterAlbumClasses(ClassRegistry());
+    fixtures::RegisterAlbumClasses(ClassRegistry());
   }
 
   void SetUp() override {
@@ -211,7 +211,7 @@ TEST_F(StreamFiler, ADamagedElementStopsItsGroupKeepingWhatWasRead) {
   TXQStream c;
   ASSERT_TRUE(c.OpenStream(ofReadable, probe));
   const TXRHeaderObject& second = c.FindGroup("Album")->tables[2];
-  testing::FlipBit(bytes, static_cast<size_t>(second.ItemOffset(1)) + 3, 2);  // its text
+  fixtures::FlipBit(bytes, static_cast<size_t>(second.ItemOffset(1)) + 3, 2);  // its text
 
   TXAlbum back;
   TXAlbumFiler filer;
@@ -335,7 +335,7 @@ std::vector<uint8_t> damagedAlbum(std::vector<uint8_t> bytes) {
   TXQStream c;
   EXPECT_TRUE(c.OpenStream(ofReadable, probe));
   const TXRHeaderObject& second = c.FindGroup("Album")->tables[2];
-  testing::FlipBit(bytes, static_cast<size_t>(second.ItemOffset(1)) + 3, 2);
+  fixtures::FlipBit(bytes, static_cast<size_t>(second.ItemOffset(1)) + 3, 2);
   return bytes;
 }
 

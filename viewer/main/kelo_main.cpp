@@ -27,8 +27,8 @@
 #include "package/package_classes.h"
 #include "page/page_classes.h"
 #include "persist/persist_classes.h"
-#include "setup/calendar_files.h"
-#include "setup/calendar_info.h"
+#include "package/calendar_files.h"
+#include "viewer/calendar_info.h"
 #include "viewer/installed_calendar.h"
 #include "viewer/main/viewer_window.h"
 

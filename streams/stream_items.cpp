@@ -1,4 +1,4 @@
-#include "package/streams/stream_items.h"
+#include "streams/stream_items.h"
 
 #include <algorithm>
 #include <vector>

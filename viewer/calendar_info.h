@@ -1,6 +1,6 @@
 #pragma once
 
-// What the calendar stand-in ("kelo.exe --info") tells about the calendars
+// What the installed calendar ("kelo.exe --info") tells about the calendars
 // installed beside it: each package of its Pictures folder, read with the
 // package reader, with its title, its author and its pictures.
 

@@ -1,4 +1,4 @@
-#include "package/streams/zlib_streams.h"
+#include "streams/zlib_streams.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Registers the classes of package/streams that files may name. Start-up calls
+// Registers the classes of streams that files may name. Start-up calls
 // it after RegisterPersistClasses, and so does every test that reads them.
 
 #include "persist/reflection.h"

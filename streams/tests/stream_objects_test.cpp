@@ -6,13 +6,14 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "package/streams/stream_classes.h"
-#include "package/streams/stream_items.h"
-#include "package/streams/stream_object.h"
+#include "streams/stream_classes.h"
+#include "streams/stream_items.h"
+#include "streams/stream_object.h"
 #include "persist/form_text.h"
 #include "persist/object_text.h"
 #include "persist/persist_classes.h"
 #include "persist/zlib_codec.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -151,19 +152,17 @@ TEST_F(StreamObjects, ClearAssignAndLoads) {
 }
 
 TEST_F(StreamObjects, LoadFromFile) {
-  const auto dir = std::filesystem::temp_directory_path() / ("kelo_streams_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string file = (dir / "Setup.EXE").string();
+  const test_support::TXTempFolder dir("kelo_streams");
+  const std::string file = dir / "Setup.EXE";
   ASSERT_TRUE(WriteFileAtomic(file, bytesOf("MZ program")));
   TXStreamObject o;
   ASSERT_TRUE(o.LoadFromFile(file));
   EXPECT_EQ(o.DataClass(), ".exe");
   EXPECT_EQ(o.Size(), 10);
   EXPECT_EQ(o.FileName(), "");
-  EXPECT_FALSE(o.LoadFromFile((dir / "missing.exe").string()));
+  EXPECT_FALSE(o.LoadFromFile(dir / "missing.exe"));
   EXPECT_TRUE(o.IsEmpty());
   EXPECT_EQ(o.DataClass(), "");
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(StreamObjects, FindStreamIgnoresCase) {

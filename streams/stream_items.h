@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "package/streams/stream_object.h"
+#include "streams/stream_object.h"
 #include "persist/component.h"
 #include "persist/localized.h"
 

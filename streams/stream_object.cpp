@@ -1,11 +1,11 @@
-#include "package/streams/stream_object.h"
+#include "streams/stream_object.h"
 
 #include <filesystem>
 #include <vector>
 
 #include "core/errors.h"
 #include "core/text.h"
-#include "package/streams/zlib_streams.h"
+#include "streams/zlib_streams.h"
 
 namespace kelo {
 

@@ -1,4 +1,4 @@
-#include "package/streams/sub_stream.h"
+#include "streams/sub_stream.h"
 
 #include <algorithm>
 

@@ -1,7 +1,8 @@
-#include "setup/calendar_files.h"
+#include "package/calendar_files.h"
 
 #include "core/errors.h"
 #include "persist/object_text.h"
+#include "persist/property_copy.h"
 #include "persist/xml_object_format.h"
 #include "persist/zlib_codec.h"
 
@@ -75,23 +76,10 @@ const TXClassInfo& TXTocItem::StaticClass() {
 }
 
 bool TXTocItem::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXTocItem*>(&source);
-  if (!src) return false;
-  TXPersistentItem::AssignFrom(source);
-  m_caption = src->m_caption;
-  m_kind = src->m_kind;
-  m_url = src->m_url;
-  m_enabled = src->m_enabled;
-  return true;
+  return AssignPublishedAfter<TXTocItem, TXPersistentItem>(*this, source);
 }
 
-void TXTocItem::Clear() {
-  TXPersistentItem::Clear();
-  m_caption.clear();
-  m_kind.clear();
-  m_url.clear();
-  m_enabled = true;
-}
+void TXTocItem::Clear() { ResetPublishedAfter<TXTocItem, TXPersistentItem>(*this); }
 
 const TXClassInfo& TXTocCollection::StaticClass() {
   static const TXClassInfo info = TXClassBuilder<TXTocCollection, TXOwnedCollection>("TXTocCollection").Build();
@@ -113,22 +101,15 @@ const TXClassInfo& TXTocData::StaticClass() {
 TXTocData::TXTocData() : m_items(std::make_unique<TXTocCollection>(this)) {}
 TXTocData::~TXTocData() = default;
 
+// The items are stored as the collection's own entries, not as a property.
 bool TXTocData::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXTocData*>(&source);
-  if (!src) return false;
-  TXFilerableObject::AssignFrom(source);
-  m_title = src->m_title;
-  m_edition = src->m_edition;
-  m_publisher = src->m_publisher;
-  m_items->Assign(*src->m_items);
+  if (!AssignPublishedAfter<TXTocData, TXFilerableObject>(*this, source)) return false;
+  m_items->Assign(*static_cast<const TXTocData&>(source).m_items);
   return true;
 }
 
 void TXTocData::Clear() {
-  TXFilerableObject::Clear();
-  m_title.clear();
-  m_edition.clear();
-  m_publisher.clear();
+  ResetPublishedAfter<TXTocData, TXFilerableObject>(*this);
   m_items->Clear();
 }
 
@@ -150,27 +131,10 @@ const TXClassInfo& TXQuickNoteItem::StaticClass() {
 }
 
 bool TXQuickNoteItem::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXQuickNoteItem*>(&source);
-  if (!src) return false;
-  TXPersistentItem::AssignFrom(source);
-  m_text = src->m_text;
-  m_color = src->m_color;
-  m_left = src->m_left;
-  m_top = src->m_top;
-  m_width = src->m_width;
-  m_height = src->m_height;
-  m_created = src->m_created;
-  m_visible = src->m_visible;
-  return true;
+  return AssignPublishedAfter<TXQuickNoteItem, TXPersistentItem>(*this, source);
 }
 
-void TXQuickNoteItem::Clear() {
-  TXPersistentItem::Clear();
-  m_text.clear();
-  m_color = m_left = m_top = m_width = m_height = 0;
-  m_created = 0;
-  m_visible = true;
-}
+void TXQuickNoteItem::Clear() { ResetPublishedAfter<TXQuickNoteItem, TXPersistentItem>(*this); }
 
 const TXClassInfo& TXQuickNoteCollection::StaticClass() {
   static const TXClassInfo info =
@@ -190,18 +154,15 @@ const TXClassInfo& TXQuickNotes::StaticClass() {
 TXQuickNotes::TXQuickNotes() : m_notes(std::make_unique<TXQuickNoteCollection>(this)) {}
 TXQuickNotes::~TXQuickNotes() = default;
 
+// The notes are stored as the collection's own entries, not as a property.
 bool TXQuickNotes::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXQuickNotes*>(&source);
-  if (!src) return false;
-  TXFilerableObject::AssignFrom(source);
-  m_title = src->m_title;
-  m_notes->Assign(*src->m_notes);
+  if (!AssignPublishedAfter<TXQuickNotes, TXFilerableObject>(*this, source)) return false;
+  m_notes->Assign(*static_cast<const TXQuickNotes&>(source).m_notes);
   return true;
 }
 
 void TXQuickNotes::Clear() {
-  TXFilerableObject::Clear();
-  m_title.clear();
+  ResetPublishedAfter<TXQuickNotes, TXFilerableObject>(*this);
   m_notes->Clear();
 }
 

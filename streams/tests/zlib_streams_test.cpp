@@ -1,11 +1,11 @@
-#include "package/streams/zlib_streams.h"
+#include "streams/zlib_streams.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "package/streams/sub_stream.h"
+#include "streams/sub_stream.h"
 #include "persist/zlib_codec.h"
 
 namespace kelo {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/errors.h"
-#include "package/streams/stream_classes.h"
-#include "package/streams/stream_items.h"
+#include "streams/stream_classes.h"
+#include "streams/stream_items.h"
 #include "persist/object_text.h"
 #include "persist/persist_classes.h"
 #include "persist/stream_filer_groups.h"

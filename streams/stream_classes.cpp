@@ -1,7 +1,7 @@
-#include "package/streams/stream_classes.h"
+#include "streams/stream_classes.h"
 
-#include "package/streams/stream_items.h"
-#include "package/streams/stream_object.h"
+#include "streams/stream_items.h"
+#include "streams/stream_object.h"
 
 namespace kelo {
 

@@ -1,4 +1,4 @@
-#include "setup/calendar_info.h"
+#include "viewer/calendar_info.h"
 
 #include <algorithm>
 #include <filesystem>
