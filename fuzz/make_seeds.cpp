@@ -26,6 +26,7 @@
 #include "package/streams/stream_items.h"
 #include "package/tests/package_test_support.h"
 #include "page/design_item.h"
+#include "page/page_classes.h"
 #include "page/page_object.h"
 #include "persist/form_text.h"
 #include "persist/object_text.h"
@@ -212,6 +213,7 @@ void SetGradient(TXGradientObject& gradient, TXColor from, TXColor to) {
 // lacks: shapes, texts, a rich text, a picture with a key colour, a group, a
 // week calendar and gradients.
 void Pages() {
+  RegisterPageClasses(ClassRegistry());
   std::vector<uint8_t> carried;
   std::string text;
   TXPageObject page;

@@ -192,9 +192,12 @@ TEST_F(ProjectFixture, KillingTheProgramDuringASaveLeavesAReadableProject) {
 
 TEST_F(ProjectFixture, WhatASaveKilledHalfWayLeftIsRemovedByTheNextSave) {
   std::ofstream(path("k.prskelo")) << "the user's project";
+  // A temporary of another program that still runs (this one's parent) stays.
+  const std::string running = "k.prskelo.tmp" + std::to_string(::getppid()) + "_0";
+  std::ofstream(path(running.c_str())) << "being written";
   // Killed while the project's temporary is written through a temporary of its
-  // own (as the project filer writes it), and after it is whole, before the
-  // rename: each kill leaves a file behind.
+  // own (as the project filer writes it), or after it is whole, before the
+  // rename: either kill leaves a file behind, which the next save removes.
   for (bool whole : {false, true}) {
     pid_t child = ::fork();
     if (child == 0) {
@@ -213,18 +216,15 @@ TEST_F(ProjectFixture, WhatASaveKilledHalfWayLeftIsRemovedByTheNextSave) {
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "whole " << whole;
-  }
-  ASSERT_EQ(Names(dir).size(), 3u);
-  // A temporary of another program that still runs (this one) stays.
-  const std::string running = "k.prskelo.tmp" + std::to_string(::getppid()) + "_0";
-  std::ofstream(path(running.c_str())) << "being written";
+    ASSERT_EQ(Names(dir).size(), 3u) << "whole " << whole;
 
-  ASSERT_TRUE(pm.Open(path("k.prskelo")));
-  EXPECT_EQ(content, "the user's project");
-  content = "saved again";
-  ASSERT_TRUE(pm.Save());
-  EXPECT_EQ(readAll(path("k.prskelo")), "saved again");
-  EXPECT_EQ(Names(dir), (std::set<std::string>{"k.prskelo", running}));
+    ASSERT_TRUE(pm.Open(path("k.prskelo")));
+    content = whole ? "saved twice" : "saved once";
+    ASSERT_TRUE(pm.Save());
+    EXPECT_EQ(readAll(path("k.prskelo")), content);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"k.prskelo", running})) << "whole " << whole;
+    pm.Close();
+  }
 }
 
 TEST_F(ProjectFixture, NoToTheSaveQuestionDiscardsWithoutWriting) {
