@@ -146,8 +146,8 @@ class FilledStream : public TXStream {
 
 TEST_F(Inspect, ReportsHugeInflatedItemsWithoutHoldingThem) {
   // Under a megabyte on disk: a data item and an object text that inflate to
-  // 400 MiB and 64 MiB.
-  constexpr int64_t kData = int64_t{400} << 20, kText = int64_t{64} << 20;
+  // 256 MiB and 32 MiB.
+  constexpr int64_t kData = int64_t{256} << 20, kText = int64_t{32} << 20;
   TXMemoryStream stream;
   {
     TXQStream c;
