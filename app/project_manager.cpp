@@ -12,6 +12,7 @@
 #include "app/app_startup.h"
 #include "core/errors.h"
 #include "core/macros.h"
+#include "core/stream.h"
 
 namespace kelo {
 namespace fs = std::filesystem;
@@ -37,8 +38,9 @@ std::string insertBeforeExtension(const std::string& path, const std::string& in
 TXProjectManager::TXProjectManager() = default;
 
 std::string TXProjectManager::TemporaryName(const std::string& fileName) {
-  std::string name = fileName + ".tmp";
-  for (int i = 1; exists(name); ++i) name = fileName + std::to_string(i) + ".tmp";
+  const std::string stem = fileName + ".tmp" + std::to_string(::getpid()) + "_";
+  std::string name = stem + "0";
+  for (int i = 1; exists(name); ++i) name = stem + std::to_string(i);
   return name;
 }
 
@@ -234,6 +236,8 @@ bool TXProjectManager::Save() {
     }
     if (name.empty()) SetErrorState(psCancelled);
     SetFileName(name);
+    // What an earlier save of this file that was killed half way left behind.
+    RemoveStaleTemporaries(name);
     tmp = TemporaryName(name);
     DoSave(tmp);
     if (OnSaveProject) OnSaveProject(*this, tmp);

@@ -214,19 +214,34 @@ std::string TemporaryStem(const std::string& name) {
   return hasSuffix ? name : name + suffix;
 }
 
-// The pid in "<digits>[_<digits>]", or 0 when `rest` is not of that form.
-pid_t TemporaryPid(std::string_view rest) {
+// The pid in "<digits>[_<digits>]" at the start of `rest`, or 0 when it does
+// not start so; `rest` is left at what follows.
+pid_t TakeTemporaryPid(std::string_view& rest) {
   size_t i = 0;
   int64_t pid = 0;
   while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && pid < (int64_t{1} << 31))
     pid = pid * 10 + (rest[i++] - '0');
   if (i == 0 || pid <= 0 || pid >= (int64_t{1} << 31)) return 0;
-  if (i < rest.size()) {
-    if (rest[i++] != '_' || i == rest.size()) return 0;
-    for (; i < rest.size(); ++i)
-      if (rest[i] < '0' || rest[i] > '9') return 0;
+  if (i < rest.size() && rest[i] == '_') {
+    const size_t digits = ++i;
+    while (i < rest.size() && rest[i] >= '0' && rest[i] <= '9') ++i;
+    if (i == digits) return 0;
   }
+  rest.remove_prefix(i);
   return static_cast<pid_t>(pid);
+}
+
+// The pid in "<digits>[_<digits>]", or 0 when `rest` is not of that form. A
+// temporary of a temporary, "<digits>[_<digits>].tmp<digits>[_<digits>]" (a
+// save that writes a whole file under a temporary name of its own, through
+// another temporary), counts too when both name the same process.
+pid_t TemporaryPid(std::string_view rest) {
+  const pid_t pid = TakeTemporaryPid(rest);
+  if (pid == 0 || rest.empty()) return pid;
+  constexpr std::string_view kNested = ".tmp";
+  if (rest.substr(0, kNested.size()) != kNested) return 0;
+  rest.remove_prefix(kNested.size());
+  return TakeTemporaryPid(rest) == pid && rest.empty() ? pid : 0;
 }
 
 }  // namespace

@@ -128,7 +128,8 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out, int64_t maxSiz
 // removed first.
 bool CreateTemporaryBeside(const std::string& path, TXFileStream& file, std::string& tempPath);
 // Removes the temporaries of CreateTemporaryBeside's naming for `path` whose
-// process no longer runs; the number removed.
+// process no longer runs, and the temporaries of those temporaries (a save
+// that writes its own temporary through another); the number removed.
 int RemoveStaleTemporaries(const std::string& path);
 // Replaces the file atomically: the bytes go to a temporary file in the same
 // folder (CreateTemporaryBeside), which is synced and renamed over the target.

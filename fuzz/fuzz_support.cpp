@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "desktop/foto_design_ini.h"
 #include "package/package_classes.h"
+#include "page/page_classes.h"
 #include "persist/tests/container_fixture.h"
 #include "persist/reflection.h"
 
@@ -13,6 +15,8 @@ namespace kelo::fuzz {
 void RegisterAllClasses() {
   static const bool registered = [] {
     RegisterPackageClassesWithLowerLayers(ClassRegistry());
+    RegisterPageClasses(ClassRegistry());
+    RegisterDesktopClasses(ClassRegistry());
     SetClock([] { return 45000.5; });
     return true;
   }();

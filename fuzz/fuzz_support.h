@@ -11,7 +11,8 @@
 namespace kelo::fuzz {
 
 // Registers every class the readers may meet (persistence, streams, pictures,
-// colours, packages, install items) and keeps the clock and language fixed.
+// colours, packages, install items, pages and their design items) and keeps
+// the clock and language fixed.
 void RegisterAllClasses();
 
 // Reseals each container record found in data[0..size): header, link, group and

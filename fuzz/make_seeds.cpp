@@ -1,6 +1,6 @@
 // Writes the seed corpora of the fuzz targets with the program's own writers:
 // containers, a stored album, object texts, a project, pictures of every kind,
-// an advert file with parts of every format and an installer.
+// an advert file with parts of every format, an installer and layout pages.
 //
 //   make_fuzz_seeds CORPUS_FOLDER     (one subfolder per target)
 
@@ -25,11 +25,15 @@
 #include "package/installer_builder.h"
 #include "streams/stream_items.h"
 #include "package/tests/package_test_support.h"
+#include "page/design_item.h"
+#include "page/page_classes.h"
+#include "page/page_object.h"
 #include "persist/form_text.h"
 #include "persist/object_text.h"
 #include "persist/tests/container_fixture.h"
 #include "persist/tests/stream_filer_fixture.h"
 #include "persist/xml_object_format.h"
+#include "persist/zlib_codec.h"
 
 namespace kelo {
 namespace {
@@ -195,6 +199,105 @@ void Installer() {
   Put("install_script", "spring_setup.bin", bytes);
 }
 
+// A gradient of two stops.
+void SetGradient(TXGradientObject& gradient, TXColor from, TXColor to) {
+  for (auto [color, position] : {std::pair{from, 0}, std::pair{to, 100}}) {
+    auto& stop = static_cast<TXGradientStop&>(*gradient.Stops().Add());
+    stop.m_color = color;
+    stop.m_position = position;
+  }
+}
+
+// The carried default layout page as it is carried, the same page stored again
+// (plain and deflated), and a page with the item kinds and styles the default
+// lacks: shapes, texts, a rich text, a picture with a key colour, a group, a
+// week calendar and gradients.
+void Pages() {
+  RegisterPageClasses(ClassRegistry());
+  std::vector<uint8_t> carried;
+  std::string text;
+  TXPageObject page;
+  if (!ReadFile(KELO_DEFAULT_LAYOUT, carried) || !DecodeObjectTextFile(carried, text) || !LoadStoredPage(text, page)) {
+    std::fprintf(stderr, "make_fuzz_seeds: no default layout: %s\n", errors::LastText().c_str());
+    ++g_failures;
+    return;
+  }
+  Put("page", "default_layout.txt", carried);
+  const std::string stored = StoredPageText(page);
+  Put("page", "default_stored.txt", stored);
+  std::vector<uint8_t> deflated;
+  ZDeflate(std::span(reinterpret_cast<const uint8_t*>(stored.data()), stored.size()), 9, deflated);
+  Put("page", "default_deflated.bin", deflated);
+
+  TXPageObject mixed;
+  mixed.SetWidth(640);
+  mixed.SetHeight(480);
+  mixed.SetLeftMargin(8);
+  mixed.SetBottomMargin(24);
+  auto place = [&](std::unique_ptr<TXDesignItem> item, const char* name, int left, int top, int width, int height) {
+    item->SetName(name);
+    item->SetLeft(left);
+    item->SetTop(top);
+    item->SetWidth(width);
+    item->SetHeight(height);
+    return &mixed.AddItem(std::move(item));
+  };
+  auto background = std::make_unique<TXDBgItem>();
+  background->SetFullPage(true);
+  background->m_imagePosition = ipColorOnly;
+  SetGradient(*background->m_bgGradient, 0x202020, 0x808080);
+  place(std::move(background), "Background", 0, 0, 640, 480);
+  auto ellipse = std::make_unique<TXDShapeItem>();
+  ellipse->m_shapeType = stEllipse;
+  ellipse->m_bgColor = 0x00A0FF;
+  ellipse->m_borderWidth = 3;
+  ellipse->m_borderStyle = bsGradientRaised;
+  SetGradient(*ellipse->m_borderGradient, 0xFFFFFF, 0x000000);
+  ellipse->m_shadowStyle = ssBlur;
+  ellipse->m_shadowDX = ellipse->m_shadowDY = 4;
+  place(std::move(ellipse), "Ellipse", 20, 20, 120, 80);
+  auto rounded = std::make_unique<TXDShapeItem>();
+  rounded->m_shapeType = stRoundRect;
+  rounded->m_bgColor = kNoColor;
+  rounded->SetUseBgAlpha(true);
+  rounded->SetBgAlpha(100);
+  place(std::move(rounded), "Rounded", 160, 20, 100, 60)->SetAlLTo(0);
+  auto title = std::make_unique<TXDTextItem>();
+  title->m_text = "Spring\r\nin the hills";
+  title->m_textStyle = tsBlendRaised;
+  title->m_autoSize = true;
+  title->m_alignment = taCenter;
+  title->Font().m_height = -24;
+  title->Font().m_style = 1 << fsBold;
+  title->m_shadowStyle = ssBlur;
+  title->m_shadowDX = 2;
+  place(std::move(title), "Title", 300, 20, 200, 40);
+  auto note = std::make_unique<TXDRichTextItem>();
+  note->m_text = "{\\rtf1 a note}";
+  note->m_bgColor = 0xFFFFFF;
+  place(std::move(note), "Note", 20, 120, 200, 60);
+  auto picture = std::make_unique<TXDImageItem>();
+  test::SetPicture(picture->Image(), 16, 12, 0x336699);
+  picture->m_imagePosition = ipBestFit;
+  picture->m_imageStyle = isBlendLowered;
+  picture->m_blendContrast = 40;
+  picture->SetTransparentColor(0x336699);
+  picture->SetAlpha(180);
+  place(std::move(picture), "Picture", 240, 120, 160, 120);
+  auto group = std::make_unique<TXDGroupItem>();
+  group->m_gid = 1;
+  place(std::move(group), "Group", 420, 120, 200, 200);
+  auto weeks = std::make_unique<TXDWeekMonthItem>();
+  weeks->m_monthGrid = 1;
+  weeks->m_dayShadow = 1;
+  place(std::move(weeks), "Weeks", 420, 120, 200, 160)->SetGroupID(1);
+  auto tiles = std::make_unique<TXDImageItem>();
+  test::SetPicture(tiles->Image(), 8, 8, 0x993366);
+  tiles->m_imagePosition = ipTile;
+  place(std::move(tiles), "Tiles", 20, 300, 380, 100)->SetAlBTo(0);
+  Put("page", "items.txt", StoredPageText(mixed));
+}
+
 }  // namespace
 }  // namespace kelo
 
@@ -211,5 +314,6 @@ int main(int argc, char** argv) {
   kelo::Adverts();
   kelo::Project();
   kelo::Installer();
+  kelo::Pages();
   return kelo::g_failures == 0 ? 0 : 1;
 }

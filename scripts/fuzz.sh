@@ -21,7 +21,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 all=(container stream_filer xml_object form_text project picture_jpeg picture_png picture_bmp picture_ico advert
-  install_script)
+  install_script page)
 build=${KELO_FUZZ_BUILD:-build-fuzz}
 seconds=60
 out=""

@@ -33,6 +33,56 @@ constexpr std::string_view kInspectUsage = "inspect FILE [--full]";
 constexpr size_t kTextPreview = 4000;
 // Containers nested deeper than this are listed as data.
 constexpr int kMaxNesting = 4;
+// Every item is inflated whole (up to the container's own limit) to give its
+// size and check its CRC, but only what is printed is kept: a text up to
+// kTextKeep bytes (the preview, or the text with --full), a nested container
+// when it inflates to at most kHeldLimit bytes, and of other data only its
+// first bytes. kHeldLimit also bounds what the containers nested around an item
+// hold at once, so a small file claiming huge items takes little memory.
+constexpr uint64_t kTextKeep = uint64_t{16} << 20;
+constexpr uint64_t kHeldLimit = uint64_t{64} << 20;
+
+// A stream that keeps the first bytes written to it, up to a limit, and only
+// counts the rest: an item inflated through it is sized and checked whole
+// while little of it is held. Once the first container header's worth of
+// bytes is in, the limit drops to those bytes unless they begin a container.
+class TXPrefixStream : public TXStream {
+ public:
+  TXPrefixStream(uint64_t keep, uint64_t nestedKeep) : m_keep(keep), m_nestedKeep(nestedKeep) {}
+  size_t Read(void*, size_t) override { return 0; }
+  size_t Write(const void* buffer, size_t count) override {
+    const auto* bytes = static_cast<const uint8_t*>(buffer);
+    const size_t kept = static_cast<size_t>(std::min<uint64_t>(count, m_keep - std::min(m_keep, m_bytes.size())));
+    m_bytes.insert(m_bytes.end(), bytes, bytes + kept);
+    if (!m_decided && m_bytes.size() >= container::header::kSize) {
+      m_decided = true;
+      if (container::RecordIsSound(std::span(m_bytes.data(), container::header::kSize), container::kMagicFile)) {
+        m_keep = std::max<uint64_t>(m_keep, m_nestedKeep);
+        const size_t more = static_cast<size_t>(std::min<uint64_t>(count - kept, m_keep - m_bytes.size()));
+        m_bytes.insert(m_bytes.end(), bytes + kept, bytes + kept + more);
+      }
+    }
+    m_size += count;
+    return count;
+  }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    return offset == 0 && origin != SeekOrigin::End ? static_cast<int64_t>(m_size) : -1;
+  }
+  int64_t Size() override { return static_cast<int64_t>(m_size); }
+  bool SetSize(int64_t) override { return false; }
+
+  // The bytes kept, and whether they are the whole item.
+  const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+  bool Whole() const { return m_bytes.size() == m_size; }
+  uint64_t TotalSize() const { return m_size; }
+
+ private:
+  uint64_t m_keep;
+  uint64_t m_nestedKeep;
+  bool m_decided = false;
+  std::vector<uint8_t> m_bytes;
+  uint64_t m_size = 0;
+};
 
 // Where a container starts in `stream`: at 0, or (an installer: the setup
 // program followed by its container) the first offset at which a sound file
@@ -103,8 +153,11 @@ class Inspector {
       m_out << "not written\n";
       return;
     }
-    TXMemoryStream bytes;
     const TXBlockInfo block{base + table.ItemOffset(index), rec.size, rec.crc};
+    const uint64_t room = kHeldLimit - m_held;
+    const bool text = rec.id == -1 || IsText(rec.id);
+    TXPrefixStream bytes(text ? std::min(kTextKeep, room) : container::header::kSize,
+                         !text && depth < kMaxNesting ? room : 0);
     errors::Clear();
     if (!ReadBlock(stream, block, rec.id < 0, bytes, container::kMaxInflatedSize)) {
       m_out << "id " << rec.id << ", " << rec.size << " bytes stored: cannot be read (" << errors::LastText()
@@ -113,23 +166,31 @@ class Inspector {
       return;
     }
     const std::vector<uint8_t>& data = bytes.Bytes();
-    m_out << "id " << rec.id << ", " << EntryKind(rec.id) << ", " << data.size() << " bytes";
+    m_out << "id " << rec.id << ", " << EntryKind(rec.id) << ", " << bytes.TotalSize() << " bytes";
     if (rec.id < 0) m_out << " (" << rec.size << " stored)";
     char crc[16];
     std::snprintf(crc, sizeof crc, "%08X", rec.crc);
     m_out << ", CRC " << crc;
+    const uint64_t notKept = bytes.TotalSize() - data.size();
 
     if (rec.id == -1) {
       m_out << ": \"" << AnsiToUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()))
-            << "\"\n";
+            << (notKept > 0 ? "\" (the first " + std::to_string(data.size()) + " bytes)\n" : "\"\n");
     } else if (IsText(rec.id)) {
       m_out << "\n";
-      PrintText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), pad + "    ");
+      PrintText(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), notKept, pad + "    ");
     } else if (depth < kMaxNesting && data.size() >= container::header::kSize &&
                container::RecordIsSound(std::span(data.data(), container::header::kSize), container::kMagicFile)) {
+      if (!bytes.Whole()) {
+        m_out << ", a container too large to list here (more than " << room << " bytes)\n";
+        return;
+      }
       m_out << ", a container:\n";
       TXSpanStream nested(data);
-      if (!List(nested, 0, depth + 2)) {
+      m_held += data.size();
+      const bool listed = List(nested, 0, depth + 2);
+      m_held -= data.size();
+      if (!listed) {
         m_out << pad << "    (cannot be read: " << errors::LastText() << ")\n";
         m_damaged = true;
       }
@@ -139,7 +200,8 @@ class Inspector {
   }
 
   // The text line by line (CR LF or LF), cut after kTextPreview characters unless --full.
-  void PrintText(std::string_view text, const std::string& pad) {
+  // `notKept` bytes of the text beyond `text` were not kept.
+  void PrintText(std::string_view text, uint64_t notKept, const std::string& pad) {
     size_t shown = m_full ? text.size() : std::min(text.size(), kTextPreview);
     std::string_view part = text.substr(0, shown);
     while (!part.empty()) {
@@ -150,14 +212,18 @@ class Inspector {
       if (end == std::string_view::npos) break;
       part.remove_prefix(end + 1);
     }
-    if (shown < text.size())
+    if (shown < text.size() && notKept == 0)
       m_out << pad << "... " << (text.size() - shown) << " more bytes (--full shows them)\n";
+    else if (shown < text.size() || notKept > 0)
+      m_out << pad << "... " << (text.size() - shown + notKept) << " more bytes ("
+            << (m_full ? "at most " : "--full shows at most ") << (kTextKeep >> 20) << " MiB of a text)\n";
   }
 
   std::ostream& m_out;
   bool m_full;
   bool m_damaged = false;
   std::string m_fault;  // the first fault of a record walk
+  uint64_t m_held = 0;  // bytes held by the containers nested around the one listed
 };
 
 int RunInspect(Args args, std::ostream& out, std::ostream& err) {

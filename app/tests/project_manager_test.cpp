@@ -8,10 +8,12 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
 #include "core/errors.h"
+#include "core/stream.h"
 
 namespace kelo {
 namespace {
@@ -22,6 +24,13 @@ std::string readAll(const fs::path& p) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+// The names in the folder.
+std::set<std::string> Names(const fs::path& dir) {
+  std::set<std::string> found;
+  for (const auto& entry : fs::directory_iterator(dir)) found.insert(entry.path().filename().string());
+  return found;
 }
 
 // File names and answers given in advance, and a log of what was shown.
@@ -116,13 +125,16 @@ TEST_F(ProjectFixture, ReadOnlyProjectFileIsSavedOver) {
 TEST_F(ProjectFixture, AnExistingTemporaryFileIsLeftAloneAndTheNextFreeNameUsed) {
   std::ofstream(path("p.prskelo")) << "old";
   std::ofstream(path("p.prskelo.tmp")) << "someone else's";
-  EXPECT_EQ(TXProjectManager::TemporaryName(path("p.prskelo")), path("p.prskelo1.tmp"));
+  const std::string ours = path("p.prskelo.tmp") + std::to_string(::getpid()) + "_";
+  std::ofstream(ours + "0") << "taken";
+  EXPECT_EQ(TXProjectManager::TemporaryName(path("p.prskelo")), ours + "1");
+  fs::remove(ours + "0");
   ASSERT_TRUE(pm.Open(path("p.prskelo")));
   content = "saved";
   EXPECT_TRUE(pm.Save());
   EXPECT_EQ(readAll(path("p.prskelo")), "saved");
   EXPECT_EQ(readAll(path("p.prskelo.tmp")), "someone else's");
-  EXPECT_FALSE(fs::exists(path("p.prskelo1.tmp")));
+  EXPECT_EQ(Names(dir), (std::set<std::string>{"p.prskelo", "p.prskelo.tmp"}));
 }
 
 TEST_F(ProjectFixture, BackupsKeepTheOldFile) {
@@ -176,6 +188,43 @@ TEST_F(ProjectFixture, KillingTheProgramDuringASaveLeavesAReadableProject) {
   ::waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
   EXPECT_EQ(readAll(path("k.prskelo")), "the user's project");
+}
+
+TEST_F(ProjectFixture, WhatASaveKilledHalfWayLeftIsRemovedByTheNextSave) {
+  std::ofstream(path("k.prskelo")) << "the user's project";
+  // A temporary of another program that still runs (this one's parent) stays.
+  const std::string running = "k.prskelo.tmp" + std::to_string(::getppid()) + "_0";
+  std::ofstream(path(running.c_str())) << "being written";
+  // Killed while the project's temporary is written through a temporary of its
+  // own (as the project filer writes it), or after it is whole, before the
+  // rename: either kill leaves a file behind, which the next save removes.
+  for (bool whole : {false, true}) {
+    pid_t child = ::fork();
+    if (child == 0) {
+      TXDelegatedProjectManager m;
+      m.SetFileName(path("k.prskelo"));
+      m.OnSaveProject = [whole](TXProjectManager&, const std::string& f) {
+        TXFileStream inner;
+        std::string innerPath;
+        if (!CreateTemporaryBeside(f, inner, innerPath) || !inner.WriteBytes(std::vector<uint8_t>(64, 'h'))) ::_exit(2);
+        if (whole && ::rename(innerPath.c_str(), f.c_str()) != 0) ::_exit(2);
+        ::kill(::getpid(), SIGKILL);
+      };
+      m.Save();
+      ::_exit(0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "whole " << whole;
+    ASSERT_EQ(Names(dir).size(), 3u) << "whole " << whole;
+
+    ASSERT_TRUE(pm.Open(path("k.prskelo")));
+    content = whole ? "saved twice" : "saved once";
+    ASSERT_TRUE(pm.Save());
+    EXPECT_EQ(readAll(path("k.prskelo")), content);
+    EXPECT_EQ(Names(dir), (std::set<std::string>{"k.prskelo", running})) << "whole " << whole;
+    pm.Close();
+  }
 }
 
 TEST_F(ProjectFixture, NoToTheSaveQuestionDiscardsWithoutWriting) {

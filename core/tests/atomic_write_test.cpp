@@ -65,16 +65,22 @@ TEST_F(AtomicWrite, StaleTemporariesOfTheSameFileGoOnTheNextSave) {
   const std::string alive = std::to_string(::getppid());
   for (const std::string& name : {"proj.prskelo.tmp" + dead + "_0", "proj.prskelo.tmp.tmp" + dead + "_3",
                                  "proj.prskelo.tmp" + dead, "proj.prskelo.tmp" + alive + "_0",
-                                 "other.prskelo.tmp" + dead + "_0", "proj.prskelo.tmp" + dead + "_x"})
+                                 "other.prskelo.tmp" + dead + "_0", "proj.prskelo.tmp" + dead + "_x",
+                                 "proj.prskelo.tmp" + dead + "_0.tmp" + dead + "_1",
+                                 "proj.prskelo.tmp" + dead + ".tmp" + alive + "_1",
+                                 "proj.prskelo.tmp" + dead + "_0.tmp" + dead + "_1.tmp" + dead + "_2"})
     std::ofstream(Path(name)) << "left over";
   fs::create_symlink(outside, Path("proj.prskelo.tmp" + dead + "_1"));
 
   ASSERT_TRUE(WriteFileAtomic(Path("proj.prskelo.tmp"), Bytes("saved")));
   // Another process's save that may still run, other files, names of another
-  // form and links stay.
+  // form (a temporary of a temporary only when both name one process, and no
+  // deeper) and links stay.
   EXPECT_EQ(Names(), (std::set<std::string>{"proj.prskelo.tmp", "proj.prskelo.tmp" + alive + "_0",
                                             "other.prskelo.tmp" + dead + "_0", "proj.prskelo.tmp" + dead + "_x",
-                                            "proj.prskelo.tmp" + dead + "_1"}));
+                                            "proj.prskelo.tmp" + dead + "_1",
+                                            "proj.prskelo.tmp" + dead + ".tmp" + alive + "_1",
+                                            "proj.prskelo.tmp" + dead + "_0.tmp" + dead + "_1.tmp" + dead + "_2"}));
   EXPECT_EQ(Text(outside), "the user's own file");
 }
 

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -114,6 +118,74 @@ TEST_F(Inspect, CutsLongTextsUnlessFull) {
   EXPECT_NE(m_out.str().find("... 1000 more bytes (--full shows them)"), std::string::npos) << m_out.str();
   ASSERT_EQ(RunInspect({path, "--full"}), exitOk);
   EXPECT_NE(m_out.str().find(std::string(5000, 'a')), std::string::npos);
+}
+
+// `size` bytes of 'a', made as they are read.
+class FilledStream : public TXStream {
+ public:
+  explicit FilledStream(int64_t size) : m_size(size) {}
+  size_t Read(void* buffer, size_t count) override {
+    const size_t n = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count), m_size - m_pos));
+    std::memset(buffer, 'a', n);
+    m_pos += static_cast<int64_t>(n);
+    return n;
+  }
+  size_t Write(const void*, size_t) override { return 0; }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    const int64_t to = (origin == SeekOrigin::Begin ? 0 : origin == SeekOrigin::Current ? m_pos : m_size) + offset;
+    if (to < 0) return -1;
+    return m_pos = to;
+  }
+  int64_t Size() override { return m_size; }
+  bool SetSize(int64_t) override { return false; }
+
+ private:
+  int64_t m_size;
+  int64_t m_pos = 0;
+};
+
+TEST_F(Inspect, ReportsHugeInflatedItemsWithoutHoldingThem) {
+  // Under a megabyte on disk: a data item and an object text that inflate to
+  // 256 MiB and 32 MiB.
+  constexpr int64_t kData = int64_t{256} << 20, kText = int64_t{32} << 20;
+  TXMemoryStream stream;
+  {
+    TXQStream c;
+    ASSERT_TRUE(c.OpenStream(ofCreate | ofWritable, stream));
+    ASSERT_TRUE(c.AddGroup("Data"));
+    ASSERT_TRUE(c.BeginItemTable("Data", 3, 2));
+    FilledStream data(kData), text(kText);
+    ASSERT_TRUE(c.WriteItem(-2, data));
+    ASSERT_TRUE(c.WriteItem(-3, text));
+    ASSERT_TRUE(c.EndItemTable());
+  }
+  ASSERT_LT(stream.Bytes().size(), size_t{1} << 20);
+  const std::string path = Write("bomb", stream.Bytes());
+  stream.Bytes() = {};
+  const std::string listing = (m_dir / "listing.txt").string();
+
+  // Listed in a child process, whose peak memory is its own.
+  const pid_t child = ::fork();
+  ASSERT_NE(child, -1);
+  if (child == 0) {
+    const int rc = RunInspect({path, "--full"});
+    std::ofstream(listing) << m_out.str();
+    ::_exit(rc);
+  }
+  int status = 0;
+  rusage usage{};
+  ASSERT_EQ(::wait4(child, &status, 0, &usage), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), exitOk);
+  EXPECT_LT(usage.ru_maxrss, 160 * 1024) << "kilobytes at the peak";
+
+  std::ifstream in(listing);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("id -2, data, " + std::to_string(kData) + " bytes ("), std::string::npos) << text.substr(0, 600);
+  EXPECT_NE(text.find("id -3, object text, " + std::to_string(kText) + " bytes ("), std::string::npos);
+  EXPECT_NE(text.find("... " + std::to_string(kText - (int64_t{16} << 20)) +
+                      " more bytes (at most 16 MiB of a text)"),
+            std::string::npos);
 }
 
 TEST_F(Inspect, ReportsDamageAndBadInput) {
