@@ -14,6 +14,7 @@
 #include "app/commands/session.h"
 #include "app/gui/gui_services.h"
 #include "app/gui/main_window.h"
+#include "app/gui/screenshots.h"
 #include "app/instance_server.h"
 #include "app/version.h"
 #include "core/aspects.h"
@@ -144,16 +145,14 @@ int RunDesktop(int argc, char** argv) {
 
   TXAppSession session;
   if (!session.Wizard().Start(arguments)) return 1;  // the data folder cannot be used
-  TXMessageBoxPrompt prompt(nullptr);
-  TXCommonProjectMessages messages(prompt);
   TXGuiServices services;
-  services.prompt = &prompt;
-  session.SetPrompt(&prompt);
-  session.SetMessages(&messages);
-
   TXPrsKeloWizardFr window(session, services);
   UseDialogs(services, &window);
-  TXMessageBoxPrompt windowPrompt(&window);
+  // A screenshot run asks nothing: every question takes its first answer.
+  const QByteArray screenshots = qgetenv(kScreenshotsVariable);
+  TXMessageBoxPrompt boxes(&window);
+  TXFirstButtonPrompt silent;
+  TXUserPrompt& windowPrompt = screenshots.isEmpty() ? static_cast<TXUserPrompt&>(boxes) : silent;
   services.prompt = &windowPrompt;
   session.SetPrompt(&windowPrompt);
   TXCommonProjectMessages windowMessages(windowPrompt);
@@ -169,10 +168,15 @@ int RunDesktop(int argc, char** argv) {
 
   session.Project().NotifyClosed();
   window.show();
-  QTimer::singleShot(100, &window, [&session, &windowPrompt] {
-    RunUpdateReminder(session.Wizard().Registry(), windowPrompt, fourPartVersion());
-  });
-  if (!project.empty()) QTimer::singleShot(0, &window, [&window, project] { window.OpenProjectCommand(project); });
+  if (!screenshots.isEmpty()) {
+    StartScreenshots(window, session, screenshots.toStdString(), project);
+  } else {
+    // The reminder shows 100 ms after the window.
+    QTimer::singleShot(100, &window, [&session, &windowPrompt] {
+      RunUpdateReminder(session.Wizard().Registry(), windowPrompt, fourPartVersion());
+    });
+    if (!project.empty()) QTimer::singleShot(0, &window, [&window, project] { window.OpenProjectCommand(project); });
+  }
   const int code = app.exec();
   session.SetMessages(nullptr);
   session.SetPrompt(nullptr);

@@ -312,11 +312,12 @@ void TXPrsKeloWizardFr::ShowTwelveImageNotice() {
     m_session.Prompt().Ask(TXMessageIcon::Information, kTwelveImageText, {{"Continue", mrOk}});
 }
 
-bool TXPrsKeloWizardFr::BuildCommand(TXEdition edition) {
+bool TXPrsKeloWizardFr::BuildCommand(TXEdition edition, const std::string& output) {
   if (!m_session.ProjectOpen()) return false;
   TXBuildServices services;
   services.prompt = &m_session.Prompt();
-  services.chooseOutputFile = [this] {
+  services.chooseOutputFile = [this, output] {
+    if (!output.empty()) return output;
     return m_services.ChooseFile({"Save Calendar Installer", kInstallerFilter, "exe", true, false});
   };
   services.editTitle = [this] { EditTitleCommand(); };
@@ -325,6 +326,7 @@ bool TXPrsKeloWizardFr::BuildCommand(TXEdition edition) {
     m_status->setText(QString::fromStdString(text));
     m_progress->setVisible(!text.empty());
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    if (!text.empty() && onBuilding) onBuilding();
   };
   services.yield = [] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); };
   QGuiApplication::setOverrideCursor(Qt::WaitCursor);

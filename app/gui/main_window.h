@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -43,12 +44,16 @@ class TXPrsKeloWizardFr : public QMainWindow {
   QLabel* FileNameLabel() const { return m_fileName; }
   QProgressBar* Progress() const { return m_progress; }
 
+  // Heard while an installer is being built, with the status shown.
+  std::function<void()> onBuilding;
+
   // The commands.
   bool NewProjectCommand();
   bool OpenProjectCommand(const std::string& file = {});
   void EditTitleCommand();
   void EditInformationCommand();
-  bool BuildCommand(TXEdition edition);
+  // Builds the edition; with an `output` the installer goes there without the save dialog.
+  bool BuildCommand(TXEdition edition, const std::string& output = {});
   void ShowTwelveImageNotice();
 
  protected:
