@@ -44,11 +44,11 @@ QImage DrawGlyph(TXGlyph glyph, QColor color) {
   } else {
     QPainterPath arrow;
     if (glyph == TXGlyph::Left) {
-      arrow.moveTo(3, 6);
+      arrow.moveTo(2, 6);
       arrow.lineTo(9, 1);
       arrow.lineTo(9, 11);
     } else {
-      arrow.moveTo(9, 6);
+      arrow.moveTo(10, 6);
       arrow.lineTo(3, 1);
       arrow.lineTo(3, 11);
     }

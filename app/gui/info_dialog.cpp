@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPixmap>
@@ -146,7 +147,10 @@ void TXImageInfoDialog::LoadDefaultValues() {
 bool TXImageInfoDialog::LoadLogoFile(const std::string& file) {
   TXImageObject logo;
   if (TXCommandResult r = LoadLogo(file, logo); !r) {
-    if (m_services.prompt) m_services.prompt->Tell(TXMessageIcon::Error, r.error);
+    // A picture too large gets the short message the dialog's caption promises.
+    const QSize size = QImageReader(QString::fromStdString(file)).size();
+    const bool tooLarge = size.isValid() && !LogoFits(size.width(), size.height());
+    if (m_services.prompt) m_services.prompt->Tell(TXMessageIcon::Error, tooLarge ? kLogoTooLargeText : r.error);
     return false;
   }
   m_logoImage.AssignFrom(logo);
