@@ -220,7 +220,9 @@ void TXFotoPubImagesFrm::Edit(int index) {
   } else {
     TXImageInfoDialog dialog(m_session, m_services, index, window());
     if (!m_services.exec || !m_services.exec(dialog)) return;
-    Tell(SetPictureInformation(m_session, index, dialog.Change()).error);
+    TXCommandResult r = SetPictureInformation(m_session, index, dialog.Change());
+    if (r) dialog.ApplyColors();
+    Tell(r.error);
   }
   Reload();
   if (onChanged) onChanged();

@@ -84,6 +84,14 @@ TXImageInfoDialog::TXImageInfoDialog(TXAppSession& session, const TXGuiServices&
   });
   connect(clear, &QPushButton::clicked, this, [this] { ClearLogoPicture(); });
 
+  auto* colorsBox = new QGroupBox("Calendar Colors");
+  auto* colorsLayout = new QVBoxLayout(colorsBox);
+  auto* colors = new QPushButton(project ? "Edit Calendar Colors" : "Edit Colors for this Image");
+  colorsLayout->addWidget(colors);
+  left->addWidget(colorsBox);
+  m_colorsDialog = new TXCalendarColorsDialog(services, false, true, this);
+  connect(colors, &QPushButton::clicked, this, [this] { EditColors(); });
+
   if (!project) {
     auto* printsBox = new QGroupBox("Buy Prints Link");
     auto* printsLayout = new QVBoxLayout(printsBox);
@@ -136,11 +144,39 @@ void TXImageInfoDialog::Fill(TXFotoInfoObject& info, TXFotoDisplayObject& displa
   m_licenseFile.clear();
   m_logoCleared = false;
   m_logoImage.Clear();
+  m_colorsChosen = false;
   ShowLogo();
+}
+
+TXFotoDisplayObject& TXImageInfoDialog::Display() const {
+  if (m_picture < 0) return TemplateDisplay(m_session.Pack());
+  TXFotoItem& foto = m_session.Pack().Fotos().Item(m_picture);
+  return foto.Display() ? *foto.Display() : TemplateDisplay(m_session.Pack());
+}
+
+void TXImageInfoDialog::EditColors() {
+  TXCalendarColors defaults;
+  defaults.SetDefaults();
+  m_colorsDialog->Setup(m_colorsChosen ? m_colors : Display().Colors(), defaults, false);
+  if (m_services.exec && m_services.exec(*m_colorsDialog)) {
+    m_colors.AssignFrom(m_colorsDialog->Colors());
+    m_colorsChosen = true;
+  }
+}
+
+void TXImageInfoDialog::ApplyColors() {
+  if (!m_colorsChosen) return;
+  TXFotoDisplayObject& display =
+      m_picture < 0 ? TemplateDisplay(m_session.Pack()) : m_session.Pack().Fotos().Item(m_picture).CreateDisplay();
+  if (display.Colors() == m_colors) return;
+  display.Colors().AssignFrom(m_colors);
+  m_session.Project().SetModified(true);
 }
 
 void TXImageInfoDialog::LoadDefaultValues() {
   Fill(TemplateInfo(m_session.Pack()), TemplateDisplay(m_session.Pack()));
+  m_colors.AssignFrom(TemplateDisplay(m_session.Pack()).Colors());
+  m_colorsChosen = true;
   if (m_prints) m_prints->setText(q(TemplateInfo(m_session.Pack()).PrintLink().Get(0, true)));
 }
 

@@ -6,8 +6,10 @@
 // only gathers the change; the commands apply it.
 
 #include <QDialog>
+#include <optional>
 
 #include "app/commands/project_commands.h"
+#include "app/gui/colors_dialog.h"
 #include "app/gui/gui_services.h"
 
 class QLabel;
@@ -29,6 +31,12 @@ class TXImageInfoDialog : public QDialog {
   bool LoadLicenseFile(const std::string& file);
   // What OK changes.
   TXInformationChange Change() const;
+  // The colours the colours dialog chose, put in place once the rest of the
+  // change has succeeded.
+  void ApplyColors();
+  // The "Calendar Colors" button: the dialog through the services.
+  void EditColors();
+  TXCalendarColorsDialog& ColorsDialog() const { return *m_colorsDialog; }
 
   QLineEdit* AuthorEdit() const { return m_author; }
   QLineEdit* WebEdit() const { return m_web; }
@@ -41,6 +49,8 @@ class TXImageInfoDialog : public QDialog {
  private:
   void Fill(TXFotoInfoObject& info, TXFotoDisplayObject& display);
   void ShowLogo();
+  // The display object the dialog started from.
+  TXFotoDisplayObject& Display() const;
 
   TXAppSession& m_session;
   const TXGuiServices& m_services;
@@ -58,6 +68,9 @@ class TXImageInfoDialog : public QDialog {
   bool m_logoCleared = false;
   bool m_hadLogo = false;
   std::string m_licenseFile;
+  TXCalendarColorsDialog* m_colorsDialog;
+  TXCalendarColors m_colors;
+  bool m_colorsChosen = false;
 };
 
 }  // namespace kelo

@@ -300,7 +300,10 @@ void TXPrsKeloWizardFr::EditInformationCommand() {
   TXImageInfoDialog dialog(m_session, m_services, -1, this);
   while (m_services.exec(dialog)) {
     TXCommandResult r = SetProjectInformation(m_session, dialog.Change());
-    if (r) break;
+    if (r) {
+      dialog.ApplyColors();
+      break;
+    }
     // Nothing changed: the dialog shows again with what the user entered.
     Tell(r);
   }

@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "app/commands/enabling.h"
+#include "app/gui/colors_dialog.h"
 #include "app/gui/desktop_program.h"
 #include "app/gui/image_list.h"
 #include "app/gui/info_dialog.h"
@@ -340,6 +341,55 @@ TEST_F(GuiFixture, BuildShowsItsStatusAndTheResult) {
   prompt.texts.clear();
   window->Run(TXAction::actBuildPremiumDialog);
   EXPECT_TRUE(prompt.texts.empty());
+}
+
+TEST_F(GuiFixture, EachColourRowReachesItsOwnColour) {
+  TXCalendarColorsDialog dialog(services, false, true);
+  TXCalendarColors start;
+  start.SetDefaults();
+  dialog.Setup(start, start, false);
+  for (int i = 0; i < TXCalendarColors::kCount; ++i) {
+    dialog.SelectRow(i);
+    EXPECT_EQ(dialog.SelectedRow(), i);
+    EXPECT_EQ(TXCalendarColorsDialog::FromQColor(dialog.PickerColor()), start.Color(i)) << i;
+    dialog.PickColor(QColor(10 + i, 20 + i, 30 + i));
+  }
+  for (int i = 0; i < TXCalendarColors::kCount; ++i)
+    EXPECT_EQ(dialog.Colors().Color(i), TXCalendarColorsDialog::FromQColor(QColor(10 + i, 20 + i, 30 + i))) << i;
+  EXPECT_EQ(dialog.Colors().Color(TXCalendarColors::ciToday), 0x26'1C'12);  // red in the low byte
+
+  // Save and open again: the same eleven values; a file of another kind changes nothing.
+  files.push_back({path("mine")});
+  ASSERT_TRUE(dialog.SaveFile());
+  ASSERT_TRUE(fs::exists(path("mine.dcl")));
+  TXCalendarColorsDialog other(services, false, true);
+  other.Setup(start, start, false);
+  files.push_back({path("mine.dcl")});
+  ASSERT_TRUE(other.OpenFile());
+  EXPECT_TRUE(other.Colors() == dialog.Colors());
+  files.push_back({picture("not-colours.dcl", 8, 8)});
+  EXPECT_FALSE(other.OpenFile());
+  EXPECT_TRUE(other.Colors() == dialog.Colors());
+}
+
+TEST_F(GuiFixture, ColoursChosenInTheInformationDialogFollowItsOk) {
+  NewWithPictures(1);
+  TXCalendarColors before;
+  before.AssignFrom(TemplateDisplay(session->Pack()).Colors());
+  for (bool ok : {false, true}) {
+    TXImageInfoDialog dialog(*session, services, -1);
+    dialogs.push_back(true);  // the colours dialog
+    services.exec = [this, &dialog](QDialog& d) {
+      if (&d == &dialog.ColorsDialog()) dialog.ColorsDialog().PickColor(QColor(1, 2, 3));
+      const bool answer = dialogs.front();
+      dialogs.pop_front();
+      return answer;
+    };
+    dialog.EditColors();
+    if (ok) dialog.ApplyColors();  // what OK does after the rest succeeded
+    EXPECT_EQ(TemplateDisplay(session->Pack()).Colors().Color(TXCalendarColors::ciBg),
+              ok ? 0x03'02'01 : before.Color(TXCalendarColors::ciBg));
+  }
 }
 
 TEST(DesktopStart, ArgumentsThatStartTheDesktopProgram) {
