@@ -41,6 +41,14 @@ void StartScreenshots(TXPrsKeloWizardFr& window, TXAppSession& session, const st
       dialog->show();
       QTimer::singleShot(kSettleMs, &window, [&window, dialog, folder] {
         save(*dialog, folder, "information.png");
+        TXCalendarColorsDialog& colours = dialog->ColorsDialog();
+        TXCalendarColors defaults;
+        defaults.SetDefaults();
+        colours.Setup(defaults, defaults, false);
+        colours.show();
+        QApplication::processEvents();
+        save(colours, folder, "colours.png");
+        colours.hide();
         dialog->close();
         bool saved = false;
         window.onBuilding = [&window, folder, saved]() mutable {

@@ -1,8 +1,9 @@
 #pragma once
 
 // The screenshot run: with a project, shows the main window's start panel,
-// the image list, the information dialog and a build in turn and saves each as
-// a PNG (main.png, image-list.png, information.png, build.png) into a folder,
+// the image list, the information dialog, the colours dialog and a build in
+// turn and saves each as a PNG (main.png, image-list.png, information.png,
+// colours.png, build.png) into a folder,
 // then closes the window. The screenshot script runs the program this way
 // under a virtual X server.
 
