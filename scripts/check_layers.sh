@@ -17,8 +17,9 @@ rules=(
   "app:core persist package/streams imaging package data"
   "app/commands:core persist package/streams imaging package data app"
   "app/cli:core persist package/streams imaging package data app app/commands"
+  "app/gui:core persist package/streams imaging package data app app/commands"
 )
-all="core persist package/streams imaging package app app/commands app/cli setup data"
+all="core persist package/streams imaging package app app/commands app/cli app/gui setup data"
 
 for rule in "${rules[@]}"; do
   layer=${rule%%:*}
@@ -27,7 +28,7 @@ for rule in "${rules[@]}"; do
   [ "$layer" = package ] && files=$(echo "$files" | grep -v '^package/streams/' || true)
   # The program's own layers above: app/ holds start-up, settings, the project
   # document and the build; its commands and front ends sit on top of it.
-  [ "$layer" = app ] && files=$(echo "$files" | grep -vE '^app/(commands|cli|main)/' || true)
+  [ "$layer" = app ] && files=$(echo "$files" | grep -vE '^app/(commands|cli|gui|main)/' || true)
   for f in $files; do
     # Qt in the lower layers: only the imaging canvas backend may use QtGui.
     if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != imaging/canvas_qt* && "$layer" != app ]]; then
