@@ -31,7 +31,7 @@ for rule in "${rules[@]}"; do
   [ "$layer" = app ] && files=$(echo "$files" | grep -vE '^app/(commands|cli|gui|main)/' || true)
   for f in $files; do
     # Qt in the lower layers: only the imaging canvas backend may use QtGui.
-    if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != imaging/canvas_qt* && "$layer" != app ]]; then
+    if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != imaging/canvas_qt* && "$layer" != app && "$layer" != app/gui ]]; then
       echo "$f: includes Qt, which this layer must not use"; status=1
     fi
     while IFS= read -r inc; do
