@@ -193,6 +193,20 @@ TEST_F(GuiFixture, CancelPathsOfNewKeepTheOpenProject) {
   EXPECT_TRUE(session->Project().Modified());
 }
 
+TEST_F(GuiFixture, ClosingAsksToSaveAndCancelKeepsTheWindow) {
+  NewWithPictures(1);
+  window->show();
+  session->Project().SetModified(true);
+  prompt.answers = {mrCancel};
+  EXPECT_FALSE(window->close());
+  EXPECT_TRUE(window->isVisible());
+  EXPECT_TRUE(session->ProjectOpen());
+  prompt.answers = {mrYes};  // saves, then closes
+  EXPECT_TRUE(window->close());
+  EXPECT_FALSE(session->Project().Modified());
+  EXPECT_EQ(prompt.texts.size(), 2u);
+}
+
 TEST_F(GuiFixture, AFailedOpenLeavesNoProjectAndNothingToSaveOverTheFile) {
   const std::string bad = path("bad.prskelo");
   ASSERT_TRUE(WriteFileAtomic(bad, std::vector<uint8_t>{'n', 'o', 't', ' ', 'a', ' ', 'p', 'r', 'o', 'j'}));
