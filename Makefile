@@ -23,6 +23,13 @@ build: configure
 
 run: build
 	./scripts/demo.sh $(BUILD) out
+	@# Where a display is available, the demo project opens in the desktop program
+	@# (with the demo's own home folder, so your settings stay as they are).
+	@if [ -n "$$DISPLAY$$WAYLAND_DISPLAY" ]; then \
+	  echo "== The demo project in the desktop program"; \
+	  HOME="$(CURDIR)/out/home" XDG_DATA_HOME="$(CURDIR)/out/home/.local/share" \
+	    XDG_CONFIG_HOME="$(CURDIR)/out/home/.config" $(BUILD)/app/kelopub "$(CURDIR)/out/Nature.prskelo"; \
+	fi
 
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600

@@ -45,6 +45,8 @@ class TXAppWizard {
   std::string m_dataExt;
   bool m_allowReadOnly = false;
 
+  // The registry file (the update reminder keeps its date there).
+  TXRegistryFile& Registry() { return m_registry; }
   // Program paths: "<exe>", "<exen>"; defaults to the running program.
   TXAPApp& App() { return m_app; }
   // The base data folder: "<appdata>Norvane/Desktop/".

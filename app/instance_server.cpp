@@ -28,7 +28,7 @@ TXInstanceServer::TXInstanceServer(const std::string& title, TXObservable& targe
   QObject::connect(m_server.get(), &QLocalServer::newConnection, m_server.get(), [this] {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
       QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-        while (socket->canReadLine()) HandleLine(socket->readLine(1024).trimmed().toStdString());
+        while (socket->canReadLine()) HandleLine(socket->readLine(8192).trimmed().toStdString());
       });
       QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
     }
@@ -43,6 +43,10 @@ void TXInstanceServer::HandleLine(const std::string& line) {
   std::string_view l = TrimView(line);
   size_t space = l.find(' ');
   std::string_view verb = l.substr(0, space);
+  if (verb == "file") {
+    if (space != std::string_view::npos && onOpenFile) onOpenFile(std::string(TrimView(l.substr(space + 1))));
+    return;
+  }
   int value = 0;
   if (space != std::string_view::npos) {
     std::string_view v = TrimView(l.substr(space + 1));

@@ -5,9 +5,11 @@
 //   "activate N"   -> TXAppCustomActivateAspect(N)
 //   "open N"       -> TXAppOpenAspect(N)
 //   "terminate"    -> TXAppTerminateAspect
+//   "file PATH"    -> onOpenFile(PATH), a project file to open
 // and posts the matching notification through the given observable (so the
 // observers run on the user-interface thread). Unknown lines are ignored.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -26,6 +28,8 @@ class TXInstanceServer {
   TXInstanceServer& operator=(const TXInstanceServer&) = delete;
 
   bool Listening() const;
+  // Hears the "file" requests on the user-interface thread.
+  std::function<void(const std::string& path)> onOpenFile;
   // The socket name for a title: the title made safe, with the user id.
   static std::string SocketName(const std::string& title);
   // Sends one request line to the running copy; false when none answers.

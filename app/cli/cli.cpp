@@ -21,7 +21,7 @@ void PrintHelp(const std::vector<Command>& commands, std::ostream& out) {
          "Collects photos into a desktop calendar project and builds a calendar installer.\n"
          "\n"
          "Usage:\n"
-         "  kelopub                 start the desktop program\n"
+         "  kelopub [PROJECT]       start the desktop program (with --demo: on demo settings)\n"
          "  kelopub COMMAND [ARGS]  run a command without windows\n"
          "  kelopub --help          show this text\n"
          "  kelopub --version       show the program's version\n";

@@ -1,0 +1,68 @@
+#include "app/gui/screenshots.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTimer>
+#include <cstdio>
+
+#include "app/gui/info_dialog.h"
+#include "app/gui/main_window.h"
+
+namespace kelo {
+
+namespace {
+
+constexpr int kSettleMs = 400;
+
+void save(QWidget& widget, const std::string& folder, const char* name) {
+  QApplication::processEvents();
+  const QString path = QDir(QString::fromStdString(folder)).filePath(name);
+  if (!widget.grab().save(path, "PNG")) std::fprintf(stderr, "kelopub: cannot write %s\n", qPrintable(path));
+}
+
+}  // namespace
+
+void StartScreenshots(TXPrsKeloWizardFr& window, TXAppSession& session, const std::string& folder,
+                      const std::string& project) {
+  QDir().mkpath(QString::fromStdString(folder));
+  QTimer::singleShot(kSettleMs, &window, [&window, &session, folder, project] {
+    save(window, folder, "main.png");
+    if (project.empty() || !window.OpenProjectCommand(project)) {
+      std::fprintf(stderr, "kelopub: the screenshots need a project that opens\n");
+      window.close();
+      return;
+    }
+    QTimer::singleShot(kSettleMs, &window, [&window, &session, folder] {
+      save(window, folder, "image-list.png");
+      static TXGuiServices quiet;
+      auto* dialog = new TXImageInfoDialog(session, quiet, -1, &window);
+      dialog->setAttribute(Qt::WA_DeleteOnClose);
+      dialog->show();
+      QTimer::singleShot(kSettleMs, &window, [&window, dialog, folder] {
+        save(*dialog, folder, "information.png");
+        TXCalendarColorsDialog& colours = dialog->ColorsDialog();
+        TXCalendarColors defaults;
+        defaults.SetDefaults();
+        colours.Setup(defaults, defaults, false);
+        colours.show();
+        QApplication::processEvents();
+        save(colours, folder, "colours.png");
+        colours.hide();
+        dialog->close();
+        bool saved = false;
+        window.onBuilding = [&window, folder, saved]() mutable {
+          if (saved) return;
+          saved = true;
+          save(window, folder, "build.png");
+        };
+        const std::string installer = QDir(QString::fromStdString(folder)).filePath("build-demo.exe").toStdString();
+        QFile::remove(QString::fromStdString(installer));
+        window.BuildCommand(TXEdition::Premium, installer);
+        window.close();
+      });
+    });
+  });
+}
+
+}  // namespace kelo
