@@ -147,7 +147,7 @@ void Adverts() {
     std::vector<uint8_t> bytes{static_cast<uint8_t>(format)};
     const std::vector<uint8_t> container = partOut.TakeBytes();
     bytes.insert(bytes.end(), container.begin(), container.end());
-    Put("advert", "part_" + std::to_string(format) + ".bin", bytes);
+    Put("advert", "ad_format_" + std::to_string(format) + ".bin", bytes);
   }
   // The same objects as object texts.
   Put("xml_object", "adverts.xml", XmlObjectText(adv));
