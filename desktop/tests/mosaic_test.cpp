@@ -61,7 +61,7 @@ class Mosaic : public ::testing::Test {
       }
   }
   void SetUp() override {
-    MarkedFrame(shadows.horz, kShadowHorzSize, 10);
+    MarkedFrame(shadows.horz, kShadowHorzSize, -280);  // rows from 520, below the pictures
     MarkedFrame(shadows.vert, kShadowVertSize, 534);
     MarkedFrame(shadows.mosaic, kShadowMosaicSize, 10);
     ASSERT_TRUE(preview.SetSize(1920, 1080));
@@ -152,7 +152,7 @@ TEST_F(Mosaic, ShadowFrameMovesItsBottomEdgeUpUnderATwoRowMosaic) {
   ASSERT_EQ(out.Size(), (TXSize{930, 952}));
   EXPECT_EQ(out.ColorAt(460, 260), 0xFF0000u);
   EXPECT_EQ(out.ColorAt(10 + 150, 534 + 100), kColors[0]);
-  EXPECT_EQ(out.Pixel(500, 934)[0], 534);  // frame row 1334 & 0xFF
+  EXPECT_EQ(out.Pixel(500, 934)[0], (1334 - 800) & 0xFF);  // frame row 1334
   EXPECT_EQ(out.Pixel(500, 525)[3], 0);    // between the preview and the mosaic
 }
 
