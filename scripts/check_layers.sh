@@ -22,8 +22,9 @@ rules=(
   "app:core persist package/streams imaging page canvas_qt package desktop data"
   "app/commands:core persist package/streams imaging page canvas_qt package desktop data app"
   "app/cli:core persist package/streams imaging page canvas_qt package desktop data app app/commands"
+  "app/gui:core persist package/streams imaging page canvas_qt package desktop data app app/commands"
 )
-all="core persist package/streams imaging page canvas_qt package desktop app app/commands app/cli setup data viewer"
+all="core persist package/streams imaging page canvas_qt package desktop app app/commands app/cli app/gui setup data viewer"
 
 for rule in "${rules[@]}"; do
   layer=${rule%%:*}
@@ -32,7 +33,7 @@ for rule in "${rules[@]}"; do
   [ "$layer" = package ] && files=$(echo "$files" | grep -v '^package/streams/' || true)
   # The program's own layers above: app/ holds start-up, settings, the project
   # document and the build; its commands and front ends sit on top of it.
-  [ "$layer" = app ] && files=$(echo "$files" | grep -vE '^app/(commands|cli|main)/' || true)
+  [ "$layer" = app ] && files=$(echo "$files" | grep -vE '^app/(commands|cli|gui|main)/' || true)
   for f in $files; do
     # Qt in the lower layers: only the canvas backend and the program's own layers may use it.
     if grep -nE '^\s*#\s*include\s*<Q' "$f" >/dev/null && [[ "$f" != canvas_qt/* && "$f" != viewer/* && "$layer" != app* ]]; then
