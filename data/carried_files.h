@@ -15,6 +15,8 @@
 //   LayoutModule   WEImages              TXImagesBox    the sixteen 32 x 32 control icons (PNG)
 //   SetupModule    SetupBox              TXStreamsBox   the eleven files of every installer
 //   SetupModule    Images                TXImagesBox    "top", the installer's banner (473 x 60 JPEG)
+//   MosaicModule   ShadowImages          TXImagesBox    the mosaic's shadow frames "horz" (1517 x 533),
+//                                                       "vert" (930 x 1352), "mosaic" (930 x 828) (PNG)
 //
 // Look a component up by module and name, and read it into a component of its
 // class with LoadCarriedComponent. The bytes live as long as the program.

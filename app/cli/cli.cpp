@@ -5,12 +5,13 @@
 namespace kelo::cli {
 
 std::vector<Command> PreviewCommands();  // app/cli_preview.cpp
+std::vector<Command> MosaicCommands();   // app/cli_mosaic.cpp
 
 namespace {
 
 std::vector<Command> AllCommands() {
   std::vector<Command> all;
-  for (auto group : {&ProjectCommands, &ImagingCommands, &PageCommands, &PreviewCommands, &InspectCommands}) {
+  for (auto group : {&ProjectCommands, &ImagingCommands, &PageCommands, &PreviewCommands, &MosaicCommands, &InspectCommands}) {
     for (Command& c : group()) all.push_back(std::move(c));
   }
   return all;

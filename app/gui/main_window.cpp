@@ -14,7 +14,9 @@
 #include "app/app_startup.h"
 #include "app/gui/image_list.h"
 #include "app/gui/info_dialog.h"
+#include "app/gui/mosaic_dialog.h"
 #include "app/version.h"
+#include "canvas_qt/qt_canvas.h"
 
 namespace kelo {
 
@@ -168,6 +170,8 @@ void TXPrsKeloWizardFr::CreateMenus() {
   create->addAction(Action(TXAction::actBuildBasicInstaller));
   create->addMenu("Calendar Installer - Plus Package")->addAction(Action(TXAction::actBuildPlusDialog));
   create->addMenu("Calendar Installer - Premium Package")->addAction(Action(TXAction::actBuildPremiumDialog));
+  create->addSeparator();
+  create->addAction(Action(TXAction::actCreateMosaic));
 
   QMenu* help = menuBar()->addMenu("Help");
   help->addAction(Action(TXAction::actAbout));
@@ -214,8 +218,8 @@ void TXPrsKeloWizardFr::Run(TXAction action) {
     case TXAction::actBuildPlusDialog: BuildCommand(TXEdition::Plus); break;
     case TXAction::actBuildPremiumDialog: BuildCommand(TXEdition::Premium); break;
     case TXAction::actAbout: ShowAbout(); break;
-    // Mosaic, help, terms and the update check are not in this program's menus.
-    case TXAction::actCreateMosaic:
+    case TXAction::actCreateMosaic: ShowMosaic(); break;
+    // Help, terms and the update check are not in this program's menus.
     case TXAction::actHelp:
     case TXAction::actTermsOfUse:
     case TXAction::actCheckForUpdates: break;
@@ -338,6 +342,12 @@ bool TXPrsKeloWizardFr::BuildCommand(TXEdition edition, const std::string& outpu
   m_progress->hide();
   Tell(r);
   return static_cast<bool>(r);
+}
+
+void TXPrsKeloWizardFr::ShowMosaic() {
+  TXQtCanvasFactory canvases;
+  TXMosaicDialog dialog(m_session, canvases, {}, this);
+  dialog.exec();
 }
 
 void TXPrsKeloWizardFr::ShowAbout() {

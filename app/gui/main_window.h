@@ -68,6 +68,8 @@ class TXPrsKeloWizardFr : public QMainWindow {
   void OnLoaded(TXNotification&);
   void OnFileNameChanged(TXNotification&);
   void RunOption(TXImportOption option);
+  // "Create Mosaic Illustration" for the open project.
+  void ShowMosaic();
   void ShowAbout();
 
   TXAppSession& m_session;

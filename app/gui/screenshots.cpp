@@ -8,6 +8,8 @@
 
 #include "app/gui/info_dialog.h"
 #include "app/gui/main_window.h"
+#include "app/gui/mosaic_dialog.h"
+#include "canvas_qt/qt_canvas.h"
 
 namespace kelo {
 
@@ -39,7 +41,7 @@ void StartScreenshots(TXPrsKeloWizardFr& window, TXAppSession& session, const st
       auto* dialog = new TXImageInfoDialog(session, quiet, -1, &window);
       dialog->setAttribute(Qt::WA_DeleteOnClose);
       dialog->show();
-      QTimer::singleShot(kSettleMs, &window, [&window, dialog, folder] {
+      QTimer::singleShot(kSettleMs, &window, [&window, &session, dialog, folder] {
         save(*dialog, folder, "information.png");
         TXCalendarColorsDialog& colours = dialog->ColorsDialog();
         TXCalendarColors defaults;
@@ -50,6 +52,13 @@ void StartScreenshots(TXPrsKeloWizardFr& window, TXAppSession& session, const st
         save(colours, folder, "colours.png");
         colours.hide();
         dialog->close();
+        {
+          TXQtCanvasFactory canvases;
+          TXMosaicDialog mosaic(session, canvases, {}, &window);
+          mosaic.show();
+          QApplication::processEvents();
+          save(mosaic, folder, "mosaic.png");
+        }
         bool saved = false;
         window.onBuilding = [&window, folder, saved]() mutable {
           if (saved) return;

@@ -190,6 +190,17 @@ bool SetupModule(const TXPackInputs& in, double generated, std::vector<TXCompone
   return true;
 }
 
+bool MosaicModule(std::vector<TXComponentForm>& out) {
+  TXImagesBox shadows;
+  shadows.SetName("ShadowImages");
+  for (int i = 0; i < kShadowFrameCount; ++i) {
+    std::vector<uint8_t> png;
+    if (!DrawShadowFrame(i, png) || !AddPicture(shadows, ShadowFrameName(i), "TPngImage", png)) return false;
+  }
+  out.push_back(Form("MosaicModule", shadows));
+  return true;
+}
+
 }  // namespace
 
 bool MakeCarriedComponents(const TXPackInputs& inputs, std::vector<TXComponentForm>& components) {
@@ -203,7 +214,7 @@ bool MakeCarriedComponents(const TXPackInputs& inputs, std::vector<TXComponentFo
   const double generated = FileTime("/proc/self/exe");
   components.clear();
   return UniQ(inputs, components) && LayoutModule(inputs, generated, components) &&
-         SetupModule(inputs, generated, components);
+         SetupModule(inputs, generated, components) && MosaicModule(components);
 }
 
 }  // namespace kelo::gen

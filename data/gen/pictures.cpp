@@ -1,5 +1,6 @@
 #include "data/gen/pictures.h"
 
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -40,6 +41,24 @@ void DrawCalendarIcon(TXRaster& canvas, double x, double y, double w, double h) 
     }
   }
 }
+
+// The share of a blurred unit step between a and b at x (a Gaussian of that sigma).
+double Blurred(double x, double a, double b, double sigma) {
+  const double k = 1.0 / (sigma * std::sqrt(2.0));
+  return 0.5 * (std::erf((x - a) * k) - std::erf((x - b) * k));
+}
+
+struct TXShadowFrame {
+  const char* name;
+  int width, height;
+  std::vector<std::array<double, 4>> places;  // left, top, right, bottom
+};
+
+const TXShadowFrame kShadowFrames[kShadowFrameCount] = {
+    {"horz", 1517, 533, {{10, 10, 580, 517}, {599, 10, 1499, 517}}},
+    {"vert", 930, 1352, {{10, 10, 910, 517}, {10, 534, 910, 1334}}},
+    {"mosaic", 930, 828, {{10, 10, 910, 810}}},
+};
 
 bool EncodePngPicture(const TXRaster& canvas, std::vector<uint8_t>& png) {
   return EncodePng(canvas.ToBitmap(), true, png);
@@ -102,6 +121,37 @@ bool DrawAdvert(int which, std::vector<uint8_t>& png) {
     canvas.DrawText(62, 50, 1, "WITH KELO CALENDAR PUBLISHER", Solid(Rgb(255, 236, 210)));
   }
   return EncodePngPicture(canvas, png);
+}
+
+const char* ShadowFrameName(int which) {
+  return which >= 0 && which < kShadowFrameCount ? kShadowFrames[which].name : "";
+}
+
+bool DrawShadowFrame(int which, std::vector<uint8_t>& png) {
+  if (which < 0 || which >= kShadowFrameCount) return false;
+  const TXShadowFrame& frame = kShadowFrames[which];
+  // Each place casts a soft shadow down and to the right and a faint one all
+  // round; shadows of neighbouring places overlap as two layers would.
+  constexpr double kDx = 4, kDy = 5, kCastSigma = 4.5, kCastAlpha = 0.5, kRoundSigma = 2.5, kRoundAlpha = 0.22;
+  TXBitmap bitmap(pf32bit);
+  if (!bitmap.SetSize(frame.width, frame.height)) return false;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      const double px = x + 0.5, py = y + 0.5;
+      double clear = 1.0;
+      for (const auto& r : frame.places) {
+        const double cast =
+            kCastAlpha * Blurred(px, r[0] + kDx, r[2] + kDx, kCastSigma) * Blurred(py, r[1] + kDy, r[3] + kDy, kCastSigma);
+        const double round =
+            kRoundAlpha * Blurred(px, r[0], r[2], kRoundSigma) * Blurred(py, r[1], r[3], kRoundSigma);
+        clear *= (1.0 - cast) * (1.0 - round);
+      }
+      uint8_t* p = bitmap.Pixel(x, y);
+      p[0] = p[1] = p[2] = 0;
+      p[3] = static_cast<uint8_t>(std::lround((1.0 - clear) * 255.0));
+    }
+  }
+  return EncodePng(bitmap, true, png);
 }
 
 }  // namespace kelo::gen

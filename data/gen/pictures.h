@@ -25,4 +25,11 @@ bool DrawBanner(std::vector<uint8_t>& jpeg);
 // publisher advert (PNG with rounded, see-through corners).
 bool DrawAdvert(int which, std::vector<uint8_t>& png);
 
+// The mosaic illustration's drop-shadow frames, soft shadows on a see-through
+// ground around the places of the pictures they frame (PNG): 0 "horz"
+// (1517 x 533), 1 "vert" (930 x 1352), 2 "mosaic" (930 x 828).
+inline constexpr int kShadowFrameCount = 3;
+const char* ShadowFrameName(int which);
+bool DrawShadowFrame(int which, std::vector<uint8_t>& png);
+
 }  // namespace kelo::gen

@@ -47,6 +47,7 @@ TEST_F(CarriedFiles, EveryComponentLoadsIntoItsClass) {
       {"LayoutModule", "WEImages", "TXImagesBox"},
       {"SetupModule", "SetupBox", "TXStreamsBox"},
       {"SetupModule", "Images", "TXImagesBox"},
+      {"MosaicModule", "ShadowImages", "TXImagesBox"},
   };
   ASSERT_EQ(CarriedComponents().size(), std::size(expected));
   for (const Expected& e : expected) {

@@ -1,0 +1,180 @@
+// The "Create Mosaic Illustration" window under the offscreen platform, with
+// file names given by the test: thumbnails and main picture, the background
+// selector following "Drop Shadow", the file each choice writes, cancelling,
+// and a project without pictures.
+
+#include "app/gui/mosaic_dialog.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/commands/mosaic_command.h"
+#include "app/commands/project_commands.h"
+#include "canvas_qt/qt_canvas.h"
+#include "core/stream.h"
+#include "imaging/codec_jpeg.h"
+#include "imaging/graphic.h"
+
+namespace kelo {
+namespace {
+namespace fs = std::filesystem;
+
+class TellingPrompt : public TXUserPrompt {
+ public:
+  int Ask(TXMessageIcon, const std::string& text, const std::vector<TXPromptButton>& buttons) override {
+    texts.push_back(text);
+    return buttons.front().result;
+  }
+  std::vector<std::string> texts;
+};
+
+struct MosaicDialogFixture : ::testing::Test {
+  fs::path dir = fs::temp_directory_path() / ("kelo_mosaic_dialog_" + std::to_string(::getpid()));
+  std::vector<bool> asked;  // png or not, per question
+  std::string answer;
+
+  static void SetUpTestSuite() {
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "mosaic_dialog_test";
+    static char* argv[] = {name, nullptr};
+    if (!QApplication::instance()) new QApplication(argc, argv);
+  }
+  void SetUp() override {
+    fs::remove_all(dir);
+    fs::create_directories(dir / "home");
+    setenv("XDG_DATA_HOME", (dir / "home/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir / "home/config").c_str(), 1);
+  }
+  void TearDown() override {
+    unsetenv("XDG_DATA_HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    fs::remove_all(dir);
+  }
+  std::string path(const std::string& name) const { return (dir / name).string(); }
+  void newProject(TXAppSession& s, int n) {
+    ASSERT_TRUE(NewProject(s, "Summer", {.author = "Ann"}));
+    std::vector<std::string> files;
+    for (int i = 0; i < n; ++i) {
+      TXBitmap b(pf24bit);
+      b.SetSize(120, 80);
+      b.Fill(0x204080 + i * 0x101010);
+      std::vector<uint8_t> jpeg;
+      ASSERT_TRUE(EncodeJpeg(b, 90, jpeg));
+      files.push_back(path("pic" + std::to_string(i) + ".jpg"));
+      ASSERT_TRUE(WriteFileAtomic(files.back(), jpeg));
+    }
+    TXImportOptions keep;
+    keep.resize = {0, 0};
+    if (n > 0) {
+      ASSERT_TRUE(AddPictures(s, files, keep));
+    }
+  }
+  TXMosaicDialog::SaveName names() {
+    return [this](bool png) {
+      asked.push_back(png);
+      return answer;
+    };
+  }
+  static TXSize written(const std::string& file, const char* kind) {
+    std::vector<uint8_t> bytes;
+    if (!ReadFile(file, bytes)) return {};
+    TXPicture p;
+    if (!p.LoadFromBytes(kind, bytes)) return {};
+    return p.Graphic()->Pixels().Size();
+  }
+};
+
+TEST_F(MosaicDialogFixture, ThumbnailsMainPictureAndTheBackgroundSelector) {
+  TXAppSession s;
+  newProject(s, 4);
+  TXQtCanvasFactory canvases;
+  TXMosaicDialog dialog(s, canvases, names());
+  EXPECT_EQ(dialog.windowTitle(), "Create Mosaic Illustration");
+  EXPECT_EQ(dialog.CreateButton()->text(), "Create && Save");
+  for (int i = 0; i < TXMosaicDialog::kThumbnails; ++i) {
+    EXPECT_EQ(dialog.Thumbnail(i)->size(), QSize(90, 60));
+    EXPECT_EQ(!dialog.Thumbnail(i)->pixmap().isNull(), i < 4) << i;
+  }
+  EXPECT_TRUE(dialog.MainButton(0)->isChecked());
+  EXPECT_EQ(dialog.MainRecord(), 0);
+  dialog.show();
+  QTest::mouseClick(dialog.Thumbnail(2), Qt::LeftButton);
+  EXPECT_EQ(dialog.MainRecord(), 2);
+  QTest::mouseClick(dialog.Thumbnail(9), Qt::LeftButton);  // an empty one
+  EXPECT_EQ(dialog.MainRecord(), 9);
+
+  EXPECT_TRUE(dialog.StyleButton(1)->isChecked());  // vertical
+  EXPECT_TRUE(dialog.DropShadow()->isChecked());
+  EXPECT_TRUE(dialog.PngButton()->isChecked());
+  EXPECT_TRUE(dialog.PngButton()->isEnabled());
+  dialog.DropShadow()->setChecked(false);
+  EXPECT_FALSE(dialog.PngButton()->isEnabled());
+  EXPECT_FALSE(dialog.JpgButton()->isEnabled());
+  dialog.DropShadow()->setChecked(true);
+  EXPECT_TRUE(dialog.JpgButton()->isEnabled());
+}
+
+TEST_F(MosaicDialogFixture, CreateAndSaveWritesWhatTheChoicesSay) {
+  TXAppSession s;
+  TellingPrompt prompt;
+  s.SetPrompt(&prompt);
+  newProject(s, 4);
+  TXQtCanvasFactory canvases;
+  TXMosaicDialog dialog(s, canvases, names());
+
+  // Mosaic only with shadow on a transparent ground: a 930 x 428 PNG.
+  dialog.StyleButton(2)->setChecked(true);
+  answer = path("framed.png");
+  QTest::mouseClick(dialog.CreateButton(), Qt::LeftButton);
+  ASSERT_EQ(asked, std::vector<bool>{true});
+  EXPECT_EQ(written(answer, "TPngImage"), (TXSize{930, 428}));
+
+  // Without the shadow always a JPEG, whatever the background says.
+  dialog.DropShadow()->setChecked(false);
+  dialog.StyleButton(0)->setChecked(true);
+  answer = path("plain.jpg");
+  EXPECT_TRUE(dialog.CreateAndSave());
+  EXPECT_FALSE(asked.back());
+  EXPECT_EQ(written(answer, "TJPEGImage"), (TXSize{1470, 507}));
+
+  // Cancelling the file name does nothing.
+  answer.clear();
+  EXPECT_FALSE(dialog.CreateAndSave());
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_TRUE(prompt.texts.empty());
+
+  // A file that cannot be written is told.
+  answer = path("missing/promo.jpg");
+  EXPECT_FALSE(dialog.CreateAndSave());
+  ASSERT_EQ(prompt.texts.size(), 1u);
+  EXPECT_FALSE(fs::exists(answer));
+}
+
+TEST_F(MosaicDialogFixture, NoPicturesTellTheUserAndAskNothing) {
+  TXAppSession s;
+  TellingPrompt prompt;
+  s.SetPrompt(&prompt);
+  newProject(s, 0);
+  TXQtCanvasFactory canvases;
+  TXMosaicDialog dialog(s, canvases, names());
+  answer = path("never.jpg");
+  EXPECT_FALSE(dialog.CreateAndSave());
+  EXPECT_TRUE(asked.empty());
+  ASSERT_EQ(prompt.texts.size(), 1u);
+  EXPECT_EQ(prompt.texts[0], kMosaicNoPicturesText);
+  EXPECT_FALSE(fs::exists(answer));
+}
+
+}  // namespace
+}  // namespace kelo
