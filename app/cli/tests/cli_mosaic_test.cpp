@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/cli/cli.h"
+#include "app/cli/tests/cli_fixture.h"
 #include "core/stream.h"
 #include "imaging/bitmap.h"
 #include "imaging/codec_jpeg.h"
@@ -19,38 +20,12 @@ namespace kelo::cli {
 namespace {
 namespace fs = std::filesystem;
 
-struct CliMosaicFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("kelo_cli_mosaic_" + std::to_string(::getpid()));
-  std::string out, err;
-
+struct CliMosaicFixture : CliFixture {
+  CliMosaicFixture() : CliFixture("kelo_cli_mosaic") {}
   void SetUp() override {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    fs::remove_all(dir);
-    fs::create_directories(dir / "home");
-    setenv("XDG_DATA_HOME", (dir / "home/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "home/config").c_str(), 1);
-    for (int i = 0; i < 5; ++i) {
-      TXBitmap b(pf24bit);
-      b.SetSize(240, 160);
-      b.Fill(i == 0 ? 0x2040E0 : 0x30A030);
-      std::vector<uint8_t> jpeg;
-      ASSERT_TRUE(EncodeJpeg(b, 95, jpeg));
-      ASSERT_TRUE(WriteFileAtomic(path("pic" + std::to_string(i) + ".jpg"), jpeg));
-    }
-  }
-  void TearDown() override {
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
-  }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
-  int run(std::vector<std::string> args) {
-    std::vector<std::string_view> views(args.begin(), args.end());
-    std::ostringstream o, e;
-    int rc = kelo::cli::Run(views, o, e);
-    out = o.str();
-    err = e.str();
-    return rc;
+    CliFixture::SetUp();
+    for (int i = 0; i < 5; ++i) writePicture(i, 240, 160, i == 0 ? 0x2040E0 : 0x30A030, 95);
   }
   static TXPicture read(const std::string& file, const char* kind) {
     std::vector<uint8_t> bytes;

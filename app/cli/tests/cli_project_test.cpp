@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "app/cli/cli.h"
+#include "app/cli/tests/cli_fixture.h"
 #include "core/file_lock.h"
 #include "core/stream.h"
 #include "imaging/bitmap.h"
@@ -20,37 +21,11 @@ namespace {
 namespace fs = std::filesystem;
 
 // Runs the project commands in a home of their own, on pictures made here.
-struct CliProjectFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("kelo_cli_project_" + std::to_string(::getpid()));
-  std::string out, err;
-
+struct CliProjectFixture : CliFixture {
+  CliProjectFixture() : CliFixture("kelo_cli_project") {}
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir / "home");
-    setenv("XDG_DATA_HOME", (dir / "home/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "home/config").c_str(), 1);
-    for (int i = 0; i < 14; ++i) {
-      TXBitmap b(pf24bit);
-      b.SetSize(64 + i, 48);
-      b.Fill(0x203040 + i * 0x0A0A0A);
-      std::vector<uint8_t> jpeg;
-      ASSERT_TRUE(EncodeJpeg(b, 90, jpeg));
-      ASSERT_TRUE(WriteFileAtomic(path("pic" + std::to_string(i) + ".jpg"), jpeg));
-    }
-  }
-  void TearDown() override {
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
-  }
-  std::string path(const std::string& name) const { return (dir / name).string(); }
-  int run(std::vector<std::string> args) {
-    std::vector<std::string_view> views(args.begin(), args.end());
-    std::ostringstream o, e;
-    int rc = kelo::cli::Run(views, o, e);
-    out = o.str();
-    err = e.str();
-    return rc;
+    CliFixture::SetUp();
+    for (int i = 0; i < 14; ++i) writePicture(i, 64 + i, 48, 0x203040 + i * 0x0A0A0A, 90);
   }
 };
 
