@@ -52,7 +52,7 @@ struct CliFixture : ::testing::Test {
   int run(std::vector<std::string> args) {
     std::vector<std::string_view> views(args.begin(), args.end());
     std::ostringstream o, e;
-    int rc = Run(views, o, e);
+    int rc = kelo::cli::Run(views, o, e);
     out = o.str();
     err = e.str();
     return rc;
