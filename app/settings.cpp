@@ -27,12 +27,7 @@ const TXClassInfo& TXSizeObject::StaticClass() {
   return info;
 }
 
-bool TXSizeObject::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXSizeObject*>(&source);
-  if (!src) return false;
-  SetSize(src->m_width, src->m_height);
-  return true;
-}
+bool TXSizeObject::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
 // --- TXWindowScreenState
 
@@ -74,22 +69,13 @@ TXProjectIniObject::TXProjectIniObject(std::string documentsFolder) : m_document
   TXProjectIniObject::Clear();
 }
 
+// By hand: the folders reset to the documents folder, a default of this machine, not of the class.
 void TXProjectIniObject::Clear() {
   m_recentFiles->Clear();
   m_projectFolder = m_templateFolder = m_importFolder = m_exportFolder = m_installFolder = m_documentsFolder;
 }
 
-bool TXProjectIniObject::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXProjectIniObject*>(&source);
-  if (!src) return false;
-  m_recentFiles->Assign(*src->m_recentFiles);
-  m_projectFolder = src->m_projectFolder;
-  m_templateFolder = src->m_templateFolder;
-  m_importFolder = src->m_importFolder;
-  m_exportFolder = src->m_exportFolder;
-  m_installFolder = src->m_installFolder;
-  return true;
-}
+bool TXProjectIniObject::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
 const TXClassInfo& TXPrsKeloProjectIniObject::StaticClass() {
   using P = TXPrsKeloProjectIniObject;
@@ -102,15 +88,6 @@ const TXClassInfo& TXPrsKeloProjectIniObject::StaticClass() {
 
 TXPrsKeloProjectIniObject::TXPrsKeloProjectIniObject(std::string documentsFolder)
     : TXProjectIniObject(std::move(documentsFolder)) {}
-
-bool TXPrsKeloProjectIniObject::AssignFrom(const TXPersistent& source) {
-  if (!TXProjectIniObject::AssignFrom(source)) return false;
-  if (auto* src = dynamic_cast<const TXPrsKeloProjectIniObject*>(&source)) {
-    m_autoResize->Assign(*src->m_autoResize);
-    m_autoCompress = src->m_autoCompress;
-  }
-  return true;
-}
 
 // --- TXPrsKeloIni
 
@@ -145,13 +122,9 @@ void TXPrsKeloIni::SetLgID(uint32_t lg) {
   Changed();
 }
 
-void TXPrsKeloIni::Clear() {
-  m_docType.clear();
-  m_docVer = 0;
-  m_lgID = 9;
-  m_project->Clear();
-  m_mainState->Clear();
-}
+void TXPrsKeloIni::Clear() { ResetPublished(*this); }
+
+bool TXPrsKeloIni::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
 void TXPrsKeloIni::Changed() {
   if (!m_loading && OnChange) OnChange(*this);

@@ -102,8 +102,6 @@ class TXPrsKeloProjectIniObject : public TXProjectIniObject {
   bool AutoCompress() const { return m_autoCompress; }
   void SetAutoCompress(bool on) { m_autoCompress = on; }
 
-  bool AssignFrom(const TXPersistent& source) override;
-
  private:
   std::unique_ptr<TXSizeObject> m_autoResize = std::make_unique<TXSizeObject>(1920, 1280);
   bool m_autoCompress = true;
@@ -127,6 +125,7 @@ class TXPrsKeloIni : public TXComponent {
   // lgID 9, document tags, folders, recent files and window state to their
   // defaults (Reset calls it); AutoResize and AutoCompress stay as they are.
   void Clear() override;
+  bool AssignFrom(const TXPersistent& source) override;
 
   // Called after a change made through this object (not during a load).
   std::function<void(TXPrsKeloIni&)> OnChange;

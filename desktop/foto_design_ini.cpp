@@ -50,6 +50,8 @@ void TXFotoDesignIniObject::Empty() {
   m_monthStyle->m_borderStyle = bsFlat;
 }
 
+// By hand: a new design file's defaults differ from the values the property tables declare
+// (which decide what is written), and they are set on the named default items.
 void TXFotoDesignIniObject::Clear() {
   m_layoutID = "1_s";
   m_imagePosition = ipCustom;

@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "persist/component.h"
 #include "persist/object_text.h"
+#include "persist/property_copy.h"
 #include "persist/xml_object_format.h"
 
 namespace kelo {
@@ -35,12 +36,7 @@ void TXCalendarColors::SetColor(int index, TXColor color) {
 
 void TXCalendarColors::SetDefaults() { m_colors = DefaultCalendarColors(); }
 
-bool TXCalendarColors::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXCalendarColors*>(&source);
-  if (!src) return false;
-  m_colors = src->m_colors;
-  return true;
-}
+bool TXCalendarColors::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
 bool TXCalendarColors::IsEmpty() const {
   for (TXColor c : m_colors)

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text.h"
+#include "persist/property_copy.h"
 
 namespace kelo {
 
@@ -46,6 +47,7 @@ TXThnImageItem::TXThnImageItem() : m_thn(std::make_unique<TXImageObject>()) {}
 
 TXThnImageItem::~TXThnImageItem() = default;
 
+// By hand: only the thumbnail; the picture item below copies its own fields.
 bool TXThnImageItem::AssignFrom(const TXPersistent& source) {
   if (!TXImageItem::AssignFrom(source)) return false;
   if (auto* src = dynamic_cast<const TXThnImageItem*>(&source); src && src != this) m_thn->Assign(*src->m_thn);
@@ -81,17 +83,10 @@ TXImageGroupItem::TXImageGroupItem() : m_images(std::make_unique<TXImageCollecti
 TXImageGroupItem::~TXImageGroupItem() = default;
 
 bool TXImageGroupItem::AssignFrom(const TXPersistent& source) {
-  if (!TXImageItem::AssignFrom(source)) return false;
-  if (auto* src = dynamic_cast<const TXImageGroupItem*>(&source); src && src != this) {
-    m_images->Assign(*src->m_images);
-  }
-  return true;
+  return AssignParentThenPublished<TXImageGroupItem, TXImageItem>(*this, source);
 }
 
-void TXImageGroupItem::Clear() {
-  TXImageItem::Clear();
-  m_images->Clear();
-}
+void TXImageGroupItem::Clear() { ResetPublishedAfter<TXImageGroupItem, TXImageItem>(*this); }
 
 // --- TXImageCollection ---
 
@@ -174,15 +169,15 @@ TXImageGroupObject::TXImageGroupObject() : m_groups(std::make_unique<TXImageGrou
 TXImageGroupObject::~TXImageGroupObject() = default;
 
 bool TXImageGroupObject::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXImageGroupObject*>(&source);
-  if (!src) return false;
-  if (src == this) return true;
-  SetName(src->Name());
-  SetLgID(src->LgID());
-  return m_groups->Assign(*src->m_groups);
+  if (!AssignPublished(*this, source)) return false;
+  // The name and the language are not published.
+  auto& src = static_cast<const TXImageGroupObject&>(source);
+  SetName(src.Name());
+  SetLgID(src.LgID());
+  return true;
 }
 
-void TXImageGroupObject::Clear() { m_groups->Clear(); }
+void TXImageGroupObject::Clear() { ResetPublished(*this); }
 
 // --- TXImagesBox ---
 
@@ -197,14 +192,8 @@ TXImagesBox::TXImagesBox() : m_images(std::make_unique<TXImageCollection>(this))
 
 TXImagesBox::~TXImagesBox() = default;
 
-bool TXImagesBox::AssignFrom(const TXPersistent& source) {
-  auto* box = dynamic_cast<const TXImagesBox*>(&source);
-  if (!box) return false;
-  if (box == this) return true;
-  // The collection's assignment empties it first; a component has nothing
-  // further of its own to copy.
-  return m_images->Assign(*box->m_images);
-}
+// A component has nothing further of its own to copy.
+bool TXImagesBox::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
 // --- TXImagesBoxList ---
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "persist/property_copy.h"
 
 namespace kelo {
 
@@ -34,28 +35,15 @@ TXTransitionItem::TXTransitionItem() : m_names(std::make_unique<TXStringCollecti
 
 TXTransitionItem::~TXTransitionItem() = default;
 
+// The map is not published: copied and cleared here.
 bool TXTransitionItem::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXTransitionItem*>(&source);
-  if (!src) return false;
-  if (src == this) return true;
-  m_names->Assign(*src->m_names);
-  m_id = src->m_id;
-  m_bmpID = src->m_bmpID;
-  m_tranType = src->m_tranType;
-  m_blur = src->m_blur;
-  m_tranData = src->m_tranData;
-  m_color = src->m_color;
-  m_reverse = src->m_reverse;
-  m_position = src->m_position;
-  m_map = src->m_map;
+  if (!AssignPublished(*this, source)) return false;
+  if (&source != this) m_map = static_cast<const TXTransitionItem&>(source).m_map;
   return true;
 }
 
 void TXTransitionItem::Clear() {
-  m_names->Clear();
-  m_id = m_bmpID = m_tranType = m_blur = m_tranData = m_color = 0;
-  m_reverse = false;
-  m_position = tpStretch;
+  ResetPublished(*this);
   m_map.Clear();
 }
 
@@ -97,18 +85,8 @@ int TXTransitions::AddName(std::string_view name) {
   return index;
 }
 
-void TXTransitions::Clear() {
-  m_transitions->Clear();
-  m_images->Clear();
-  m_names->Clear();
-}
+void TXTransitions::Clear() { ResetPublished(*this); }
 
-bool TXTransitions::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXTransitions*>(&source);
-  if (!src) return false;
-  if (src == this) return true;
-  return m_transitions->Assign(*src->m_transitions) && m_images->Assign(*src->m_images) &&
-         m_names->Assign(*src->m_names);
-}
+bool TXTransitions::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
 }  // namespace kelo

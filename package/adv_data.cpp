@@ -9,6 +9,7 @@
 #include "core/language.h"
 #include "core/text.h"
 #include "package/adv_part_data.h"
+#include "persist/property_copy.h"
 
 namespace kelo {
 
@@ -75,20 +76,10 @@ TXClientItem::TXClientItem()
 TXClientItem::~TXClientItem() = default;
 
 bool TXClientItem::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXClientItem*>(&source);
-  if (!src) return false;
-  if (src == this) return true;
-  TXPersistentItem::AssignFrom(source);
-  m_aboutText->Assign(*src->m_aboutText);
-  m_aboutImage->Assign(*src->m_aboutImage);
-  return true;
+  return AssignPublishedAfter<TXClientItem, TXPersistentItem>(*this, source);
 }
 
-void TXClientItem::Clear() {
-  SetName("xx");
-  m_aboutText->Clear();
-  m_aboutImage->Clear();
-}
+void TXClientItem::Clear() { ResetPublished(*this); }
 
 const TXClassInfo& TXClientCollection::StaticClass() {
   static const TXClassInfo info =
@@ -111,22 +102,9 @@ const TXClassInfo& TXPing::StaticClass() {
   return info;
 }
 
-bool TXPing::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXPing*>(&source);
-  if (!src) return false;
-  m_timeStamp = src->m_timeStamp;
-  m_interval = src->m_interval;
-  m_start = src->m_start;
-  m_expires = src->m_expires;
-  return true;
-}
+bool TXPing::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
-void TXPing::Clear() {
-  m_timeStamp = 0;
-  m_interval = 0;
-  m_start = 0;
-  m_expires = 0;
-}
+void TXPing::Clear() { ResetPublished(*this); }
 
 bool TXPing::IsEmpty() const { return m_timeStamp == 0 && m_interval == 0 && m_start == 0 && m_expires == 0; }
 
@@ -141,19 +119,10 @@ const TXClassInfo& TXAdsData::StaticClass() {
 }
 
 bool TXAdsData::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXAdsData*>(&source);
-  if (!src) return false;
-  TXFilerableObject::AssignFrom(source);
-  m_width = src->m_width;
-  m_height = src->m_height;
-  return true;
+  return AssignPublishedAfter<TXAdsData, TXFilerableObject>(*this, source);
 }
 
-void TXAdsData::Clear() {
-  TXFilerableObject::Clear();
-  m_width = 240;
-  m_height = 65;
-}
+void TXAdsData::Clear() { ResetPublishedAfter<TXAdsData, TXFilerableObject>(*this); }
 
 // --- TXBillboardItem
 
@@ -170,16 +139,13 @@ TXBillboardItem::TXBillboardItem()
 TXBillboardItem::~TXBillboardItem() = default;
 
 bool TXBillboardItem::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXBillboardItem*>(&source);
-  if (!src) return false;
-  if (src == this) return true;
-  TXPersistentItem::AssignFrom(source);
-  m_ads->Assign(*src->m_ads);
-  m_adsData->Assign(*src->m_adsData);
+  if (!AssignPublishedAfter<TXBillboardItem, TXPersistentItem>(*this, source)) return false;
+  // The advert size is not published: the board's filer stores it beside the adverts.
+  m_adsData->Assign(*static_cast<const TXBillboardItem&>(source).m_adsData);
   return true;
 }
 
-void TXBillboardItem::Clear() { m_ads->Clear(); }
+void TXBillboardItem::Clear() { ResetPublished(*this); }
 
 const TXClassInfo& TXBillboardCollection::StaticClass() {
   static const TXClassInfo info =
@@ -326,23 +292,15 @@ void TXAdvData::Normalise() {
   }
 }
 
+// The billboards are not published (each is stored in its own entry), so they are copied and cleared here.
 bool TXAdvData::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXAdvData*>(&source);
-  if (!src) return false;
-  if (src == this) return true;
-  TXFilerableObject::AssignFrom(source);
-  m_clients->Assign(*src->m_clients);
-  m_ping->Assign(*src->m_ping);
-  m_billboardNames->Assign(*src->m_billboardNames);
-  m_billboards->Assign(*src->m_billboards);
+  if (!AssignPublishedAfter<TXAdvData, TXFilerableObject>(*this, source)) return false;
+  if (&source != this) m_billboards->Assign(*static_cast<const TXAdvData&>(source).m_billboards);
   return true;
 }
 
 void TXAdvData::Clear() {
-  TXFilerableObject::Clear();
-  m_clients->Clear();
-  m_ping->Clear();
-  m_billboardNames->Clear();
+  ResetPublishedAfter<TXAdvData, TXFilerableObject>(*this);
   m_billboards->Clear();
 }
 

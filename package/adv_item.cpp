@@ -8,6 +8,7 @@
 #include "core/clock.h"
 #include "core/version_compare.h"
 #include "package/adv_part_data.h"
+#include "persist/property_copy.h"
 
 namespace kelo {
 
@@ -157,22 +158,9 @@ bool TXAppVersionsItem::Matches(const TXRunningApp& app) const {
   return true;
 }
 
-bool TXAppVersionsItem::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXAppVersionsItem*>(&source);
-  if (!src) return false;
-  m_groupID = src->m_groupID;
-  m_appID = src->m_appID;
-  m_versionStart = src->m_versionStart;
-  m_versionEnds = src->m_versionEnds;
-  return true;
-}
+bool TXAppVersionsItem::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
-void TXAppVersionsItem::Clear() {
-  m_groupID = 0;
-  m_appID = 0;
-  m_versionStart.clear();
-  m_versionEnds.clear();
-}
+void TXAppVersionsItem::Clear() { ResetPublished(*this); }
 
 const TXClassInfo& TXAppVersionsCollection::StaticClass() {
   static const TXClassInfo info =
@@ -204,6 +192,7 @@ TXAdPart::~TXAdPart() = default;
 
 void TXAdPart::RecreateData() { m_data = CreateAdPartData(m_format); }
 
+// By hand: the data object is made for the format (not a published property) before it is copied.
 bool TXAdPart::AssignFrom(const TXPersistent& source) {
   auto* src = dynamic_cast<const TXAdPart*>(&source);
   if (!src) return false;
@@ -344,6 +333,8 @@ void TXAdItem::DropParts() {
   SelectCurrentParts();
 }
 
+// By hand: an unknown category, expiry or action read from a file has no text of its own, so a
+// copy through the published texts would turn it into a known one; the counters are not published.
 bool TXAdItem::AssignFrom(const TXPersistent& source) {
   auto* src = dynamic_cast<const TXAdItem*>(&source);
   if (!src) return false;

@@ -66,12 +66,6 @@ const TXClassInfo& TXSimpleMapObject::StaticClass() {
 TXSimpleMapObject::TXSimpleMapObject() : m_hit(std::make_unique<TXMapHit>()) {}
 TXSimpleMapObject::~TXSimpleMapObject() = default;
 
-bool TXSimpleMapObject::AssignFrom(const TXPersistent& source) {
-  return AssignParentThenPublished<TXSimpleMapObject, TXImageObject>(*this, source);
-}
-
-void TXSimpleMapObject::Clear() { ResetPublishedAfter<TXSimpleMapObject, TXImageObject>(*this); }
-
 // --- TXMapObject
 
 const TXClassInfo& TXMapObject::StaticClass() {
@@ -85,19 +79,16 @@ TXMapObject::TXMapObject()
     : m_areas(std::make_unique<TXMapAreas>(this)), m_images(std::make_unique<TXImageCollection>(this)) {}
 TXMapObject::~TXMapObject() = default;
 
-// The images are no published property: copied and cleared by hand.
+// The images are no published property: copied and cleared by hand (the sized stream object
+// below copies and resets the areas).
 bool TXMapObject::AssignFrom(const TXPersistent& source) {
   if (!TXImageObject::AssignFrom(source)) return false;
-  if (auto* src = dynamic_cast<const TXMapObject*>(&source)) {
-    m_areas->Assign(*src->m_areas);
-    m_images->Assign(*src->m_images);
-  }
+  if (auto* src = dynamic_cast<const TXMapObject*>(&source)) m_images->Assign(*src->m_images);
   return true;
 }
 
 void TXMapObject::Clear() {
   TXImageObject::Clear();
-  m_areas->Clear();
   m_images->Clear();
 }
 

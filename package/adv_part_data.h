@@ -81,9 +81,6 @@ class TXSimpleMapObject : public TXImageObject {
   bool m_blend = false;
   TXMapHit& Hit() const { return *m_hit; }
 
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
-
  private:
   std::unique_ptr<TXMapHit> m_hit;
 };

@@ -32,35 +32,15 @@ const TXClassInfo& TXKeloIni::StaticClass() {
 TXKeloIni::TXKeloIni() { TXKeloIni::Clear(); }
 
 void TXKeloIni::Clear() {
+  ResetPublished(*this);
+  // A new settings file names its document and edition: values of its own, not the declared
+  // defaults, so that they are written.
   m_docType = "KeloIni";
   m_docVer = 1;
-  m_lgID = 9;
   m_edition = "Trivanto";
-  m_showCalendar = m_showNotes = m_showIcons = true;
-  m_changeMinutes = 0;
-  m_shuffle = false;
-  m_firstDayOfWeek = 1;
-  m_startWithSession = true;
-  m_package.clear();
 }
 
-bool TXKeloIni::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXKeloIni*>(&source);
-  if (!src) return false;
-  m_docType = src->m_docType;
-  m_docVer = src->m_docVer;
-  m_lgID = src->m_lgID;
-  m_edition = src->m_edition;
-  m_showCalendar = src->m_showCalendar;
-  m_showNotes = src->m_showNotes;
-  m_showIcons = src->m_showIcons;
-  m_changeMinutes = src->m_changeMinutes;
-  m_shuffle = src->m_shuffle;
-  m_firstDayOfWeek = src->m_firstDayOfWeek;
-  m_startWithSession = src->m_startWithSession;
-  m_package = src->m_package;
-  return true;
-}
+bool TXKeloIni::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
 // --- tables of contents
 

@@ -2,6 +2,7 @@
 
 #include "core/text.h"
 #include "imaging/image_object.h"
+#include "persist/property_copy.h"
 #include "streams/stream_items.h"
 
 namespace kelo {
@@ -63,18 +64,9 @@ TXUIDesignObject::TXUIDesignObject() : m_topImage(std::make_unique<TXImageObject
 
 TXUIDesignObject::~TXUIDesignObject() = default;
 
-void TXUIDesignObject::Clear() { m_topImage->Clear(); }
+void TXUIDesignObject::Clear() { ResetPublished(*this); }
 
-bool TXUIDesignObject::AssignFrom(const TXPersistent& source) {
-  auto* s = dynamic_cast<const TXUIDesignObject*>(&source);
-  if (!s) return false;
-  m_topColor1 = s->m_topColor1;
-  m_topColor2 = s->m_topColor2;
-  m_fontColor = s->m_fontColor;
-  m_shadowColor = s->m_shadowColor;
-  m_topImage->Assign(*s->m_topImage);
-  return true;
-}
+bool TXUIDesignObject::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
 // --- applications
 
@@ -83,17 +75,6 @@ const TXClassInfo& TXUIInfoItem::StaticClass() {
   static const TXClassInfo info =
       TXClassBuilder<T, TXStringItem>("TXUIInfoItem").String("Name", &T::Name, &T::SetName).Build();
   return info;
-}
-
-bool TXUIInfoItem::AssignFrom(const TXPersistent& source) {
-  if (!TXStringItem::AssignFrom(source)) return false;
-  if (auto* s = dynamic_cast<const TXUIInfoItem*>(&source)) m_name = s->m_name;
-  return true;
-}
-
-void TXUIInfoItem::Clear() {
-  TXStringItem::Clear();
-  m_name.clear();
 }
 
 const TXClassInfo& TXUIAppItem::StaticClass() {
@@ -132,45 +113,9 @@ TXUIAppItem::TXUIAppItem()
 
 TXUIAppItem::~TXUIAppItem() = default;
 
-bool TXUIAppItem::AssignFrom(const TXPersistent& source) {
-  auto* s = dynamic_cast<const TXUIAppItem*>(&source);
-  if (!s) return false;
-  m_optSaveLog = s->m_optSaveLog;
-  m_optCleanFolders = s->m_optCleanFolders;
-  m_optRequired = s->m_optRequired;
-  m_optShowComponentsTitle = s->m_optShowComponentsTitle;
-  m_appIdx = s->m_appIdx;
-  m_logIdx = s->m_logIdx;
-  m_title = s->m_title;
-  m_logTitle = s->m_logTitle;
-  m_icon = s->m_icon;
-  m_version = s->m_version;
-  m_mutex = s->m_mutex;
-  m_mutexTitle = s->m_mutexTitle;
-  m_wndTitle = s->m_wndTitle;
-  m_folder = s->m_folder;
-  m_launchOperation = s->m_launchOperation;
-  m_launch = s->m_launch;
-  m_launchParams = s->m_launchParams;
-  m_uiExe = s->m_uiExe;
-  m_uiLog = s->m_uiLog;
-  m_cleanFolders->Assign(*s->m_cleanFolders);
-  m_uiInfo->Assign(*s->m_uiInfo);
-  m_titleExtension->Assign(*s->m_titleExtension);
-  return true;
-}
+bool TXUIAppItem::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
-void TXUIAppItem::Clear() {
-  m_optSaveLog = m_optCleanFolders = m_optRequired = m_optShowComponentsTitle = false;
-  m_appIdx = m_logIdx = 0;
-  for (std::string* field : {&m_title, &m_logTitle, &m_icon, &m_version, &m_mutex, &m_mutexTitle, &m_wndTitle,
-                             &m_folder, &m_launch, &m_launchParams, &m_uiExe, &m_uiLog})
-    field->clear();
-  m_launchOperation = "open";
-  m_cleanFolders->Clear();
-  m_uiInfo->Clear();
-  m_titleExtension->Clear();
-}
+void TXUIAppItem::Clear() { ResetPublished(*this); }
 
 const TXClassInfo& TXUIAppCollection::StaticClass() {
   static const TXClassInfo info = TXClassBuilder<TXUIAppCollection, TXOwnedCollection>("TXUIAppCollection").Build();
@@ -203,24 +148,18 @@ TXCustomUI::~TXCustomUI() = default;
 
 void TXCustomUI::SetEmbedData(bool embed) { m_design->TopImage().SetStoreData(embed); }
 
+// The item list is not published (the install filer stores it item by item): cleared and copied here,
+// as is the language id an ancestor publishes.
 void TXCustomUI::Clear() {
-  m_optAdminRequired = m_optSilent = m_optRestart = false;
-  m_design->Clear();
-  m_appItems->Clear();
+  ResetPublished(*this);
   m_items->Clear();
 }
 
 bool TXCustomUI::AssignFrom(const TXPersistent& source) {
-  auto* s = dynamic_cast<const TXCustomUI*>(&source);
-  if (!s) return false;
-  SetName(s->Name());
-  SetLgID(s->LgID());
-  m_design->Assign(*s->m_design);
-  m_appItems->Assign(*s->m_appItems);
-  m_items->Assign(*s->m_items);
-  m_optAdminRequired = s->m_optAdminRequired;
-  m_optSilent = s->m_optSilent;
-  m_optRestart = s->m_optRestart;
+  if (!AssignPublished(*this, source)) return false;
+  auto& s = static_cast<const TXCustomUI&>(source);
+  SetLgID(s.LgID());
+  m_items->Assign(*s.m_items);
   return true;
 }
 
@@ -260,32 +199,13 @@ TXInstall::~TXInstall() = default;
 
 void TXInstall::Clear() {
   TXCustomUI::Clear();
-  m_lgIDs->Clear();
-  for (std::string* field : {&m_title, &m_updateTitle, &m_defaultFolderName, &m_defaultGroupName,
-                             &m_defaultFolderExt, &m_uiExt})
-    field->clear();
-  m_optShowApps = m_optAppDemo = m_optAppUpdate = m_optAppAddOn = false;
-  m_optShowCreateDesktopShortcut = true;
   SortSections();
 }
 
 bool TXInstall::AssignFrom(const TXPersistent& source) {
+  // The published fields are TXCustomUI's copy; the interface language is not published.
   if (!TXCustomUI::AssignFrom(source)) return false;
-  if (auto* s = dynamic_cast<const TXInstall*>(&source)) {
-    m_lgIDs->Assign(*s->m_lgIDs);
-    m_title = s->m_title;
-    m_updateTitle = s->m_updateTitle;
-    m_defaultFolderName = s->m_defaultFolderName;
-    m_defaultGroupName = s->m_defaultGroupName;
-    m_defaultFolderExt = s->m_defaultFolderExt;
-    m_uiExt = s->m_uiExt;
-    m_optShowApps = s->m_optShowApps;
-    m_optAppDemo = s->m_optAppDemo;
-    m_optAppUpdate = s->m_optAppUpdate;
-    m_optAppAddOn = s->m_optAppAddOn;
-    m_optShowCreateDesktopShortcut = s->m_optShowCreateDesktopShortcut;
-    m_uiLgID = s->m_uiLgID;
-  }
+  if (auto* s = dynamic_cast<const TXInstall*>(&source)) m_uiLgID = s->m_uiLgID;
   SortSections();
   return true;
 }

@@ -46,7 +46,7 @@ class TXUIDesignObject : public TXPersistent {
   ~TXUIDesignObject() override;
 
   TXImageObject& TopImage() const { return *m_topImage; }
-  // Empties the picture.
+  // Sets the colours to 0 and empties the picture.
   void Clear() override;
   bool AssignFrom(const TXPersistent& source) override;
 
@@ -67,8 +67,6 @@ class TXUIInfoItem : public TXStringItem {
   void SetName(std::string_view name) { m_name = name; }
   std::string DisplayName() const override { return m_name; }
   void SetDisplayName(std::string_view name) override { m_name = name; }
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
 
  private:
   std::string m_name;

@@ -88,6 +88,12 @@ const TXClassInfo& TXDDefaultDate::StaticClass() {
   return info;
 }
 
+// The date is always written: today is a default of the clock, not of the class.
+void TXDDefaultDate::Clear() {
+  TXDDefaultItem::Clear();
+  SetToday();
+}
+
 void TXDDefaultDate::SetToday() {
   int hour = 0, minute = 0, second = 0;
   DecodeDateTime(Now(), m_year, m_month, m_day, hour, minute, second);
@@ -105,6 +111,12 @@ const TXClassInfo& TXDDefaultFormat::StaticClass() {
       .Int("FirstDayOfWeek", &T::m_firstDayOfWeek, 1)
       .Build();
   return info;
+}
+
+// The names are always written: their default is a language, not a value of the class.
+void TXDDefaultFormat::Clear() {
+  TXDDefaultItem::Clear();
+  SetEnglish();
 }
 
 void TXDDefaultFormat::SetEnglish() {

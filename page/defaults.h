@@ -68,11 +68,15 @@ class TXDDefaultItem : public TXNamedPersistent {
 
 KELO_DEFAULT_CLASS(TXDDefaultDate, TXDDefaultItem, int32_t m_day = 1; int32_t m_month = 1; int32_t m_year = 2000;
                    // Sets day, month and year to the clock's today.
-                   void SetToday();)
+                   void SetToday();
+                   // Resets to today, as a new default date is.
+                   void Clear() override;)
 KELO_DEFAULT_CLASS(TXDDefaultFormat, TXDDefaultItem, std::string m_longMonthNames; std::string m_shortMonthNames;
                    std::string m_longDayNames; std::string m_shortDayNames; int32_t m_firstDayOfWeek = 1;
                    // English names, the week from Monday.
-                   void SetEnglish();)
+                   void SetEnglish();
+                   // Resets to the English names, as a new default format is.
+                   void Clear() override;)
 KELO_DEFAULT_CLASS(TXDDefaultVisible, TXDDefaultItem, bool m_visible = true;)
 KELO_DEFAULT_CLASS(TXDDefaultAlpha, TXDDefaultItem, uint8_t m_alpha = 255; uint8_t m_bgAlpha = 255;
                    bool m_useBgAlpha = false; TXColor m_transparentColor = kNoColor;)

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "persist/property_copy.h"
+
 namespace kelo {
 
 // --- gradient
@@ -16,14 +18,9 @@ const TXClassInfo& TXGradientStop::StaticClass() {
   return info;
 }
 
-bool TXGradientStop::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXGradientStop*>(&source);
-  if (!src) return false;
-  m_color = src->m_color;
-  m_position = src->m_position;
-  m_mid = src->m_mid;
-  return true;
-}
+bool TXGradientStop::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
+
+void TXGradientStop::Clear() { ResetPublished(*this); }
 
 const TXClassInfo& TXGradientStops::StaticClass() {
   static const TXClassInfo info =
@@ -43,11 +40,9 @@ const TXClassInfo& TXGradientObject::StaticClass() {
 TXGradientObject::TXGradientObject() : m_stops(std::make_unique<TXGradientStops>(this)) {}
 TXGradientObject::~TXGradientObject() = default;
 
-bool TXGradientObject::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXGradientObject*>(&source);
-  if (!src) return false;
-  return m_stops->AssignFrom(*src->m_stops);
-}
+bool TXGradientObject::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
+
+void TXGradientObject::Clear() { ResetPublished(*this); }
 
 TXColor TXGradientObject::ColorAt(double t) const {
   const int n = m_stops->Count();
@@ -98,23 +93,12 @@ const TXClassInfo& TXFontObject::StaticClass() {
 
 TXFontObject::TXFontObject() : m_name(DefaultFontName()) {}
 
-bool TXFontObject::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXFontObject*>(&source);
-  if (!src) return false;
-  m_name = src->m_name;
-  m_height = src->m_height;
-  m_color = src->m_color;
-  m_style = src->m_style;
-  m_quality = src->m_quality;
-  return true;
-}
+bool TXFontObject::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
 void TXFontObject::Clear() {
+  ResetPublished(*this);
+  // The name is always written: its default depends on the fonts the system has.
   m_name = DefaultFontName();
-  m_height = -11;
-  m_color = 0;
-  m_style = 0;
-  m_quality = fqDefault;
 }
 
 // --- hits
@@ -133,27 +117,10 @@ const TXClassInfo& TXHitItem::StaticClass() {
 }
 
 bool TXHitItem::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXHitItem*>(&source);
-  if (!src) return false;
-  TXPersistentItem::AssignFrom(source);
-  m_hit = src->m_hit;
-  m_cursor = src->m_cursor;
-  m_caption = src->m_caption;
-  m_command = src->m_command;
-  m_args = src->m_args;
-  m_hint = src->m_hint;
-  return true;
+  return AssignPublishedAfter<TXHitItem, TXPersistentItem>(*this, source);
 }
 
-void TXHitItem::Clear() {
-  TXPersistentItem::Clear();
-  m_hit = xhtNone;
-  m_cursor = -21;
-  m_caption.clear();
-  m_command.clear();
-  m_args.clear();
-  m_hint.clear();
-}
+void TXHitItem::Clear() { ResetPublishedAfter<TXHitItem, TXPersistentItem>(*this); }
 
 const TXClassInfo& TXHitCollection::StaticClass() {
   static const TXClassInfo info =

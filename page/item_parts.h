@@ -23,6 +23,7 @@ class TXGradientStop : public TXCollectionItem {
   int32_t m_mid = 50;      // percent, 0..100
 
   bool AssignFrom(const TXPersistent& source) override;
+  void Clear() override;
 };
 
 class TXGradientStops : public TXOwnedCollection {
@@ -41,7 +42,7 @@ class TXGradientObject : public TXPersistent {
   TXGradientStops& Stops() const { return *m_stops; }
   bool IsEmpty() const override { return m_stops->Count() == 0; }
   bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override { m_stops->Clear(); }
+  void Clear() override;
   // The colour at t (0..1) between the stops.
   TXColor ColorAt(double t) const;
 

@@ -427,6 +427,7 @@ TXHitAreas TXPageObject::CollectHits() const {
 
 // --- copying
 
+// By hand: the page's own properties only; a stored page's item list, published below, is not part of them.
 void TXPageObject::AssignPageProperties(const TXPageObject& source) {
   m_units = source.m_units;
   SetDPI(source.m_dpi);

@@ -1,6 +1,7 @@
 #include "persist/localized.h"
 
 #include "core/language.h"
+#include "persist/property_copy.h"
 
 namespace kelo {
 
@@ -12,6 +13,8 @@ const TXClassInfo& TXLocalizedCollectionItem::StaticClass() {
   return info;
 }
 
+// By hand: the language id only. A generic copy here would also take the fields of the many
+// descendants, which copy their own.
 bool TXLocalizedCollectionItem::AssignFrom(const TXPersistent& source) {
   auto* src = dynamic_cast<const TXLocalizedCollectionItem*>(&source);
   if (!src) return false;
@@ -27,35 +30,19 @@ const TXClassInfo& TXStringItem::StaticClass() {
 }
 
 bool TXStringItem::AssignFrom(const TXPersistent& source) {
-  if (!TXLocalizedCollectionItem::AssignFrom(source)) return false;
-  if (auto* src = dynamic_cast<const TXStringItem*>(&source)) {
-    m_text = src->m_text;
-    m_name = src->m_name;
-  }
+  if (!AssignParentThenPublished<TXStringItem, TXLocalizedCollectionItem>(*this, source)) return false;
+  // The display name is not published.
+  if (auto* src = dynamic_cast<const TXStringItem*>(&source)) m_name = src->m_name;
   return true;
 }
 
-void TXStringItem::Clear() {
-  TXLocalizedCollectionItem::Clear();
-  m_text.clear();
-}
+void TXStringItem::Clear() { ResetPublishedAfter<TXStringItem, TXLocalizedCollectionItem>(*this); }
 
 const TXClassInfo& TXColorStringItem::StaticClass() {
   static const TXClassInfo info = TXClassBuilder<TXColorStringItem, TXStringItem>("TXColorStringItem")
       .Color("Color", &TXColorStringItem::m_color, kNoColor)
       .Build();
   return info;
-}
-
-bool TXColorStringItem::AssignFrom(const TXPersistent& source) {
-  if (!TXStringItem::AssignFrom(source)) return false;
-  if (auto* src = dynamic_cast<const TXColorStringItem*>(&source)) m_color = src->m_color;
-  return true;
-}
-
-void TXColorStringItem::Clear() {
-  TXStringItem::Clear();
-  m_color = kNoColor;
 }
 
 const TXClassInfo& TXFilerableItem::StaticClass() {

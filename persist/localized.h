@@ -54,9 +54,6 @@ class TXColorStringItem : public TXStringItem {
   int32_t Color() const { return m_color; }
   void SetColor(int32_t color) { m_color = color; }
 
-  bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override;
-
  private:
   int32_t m_color = kNoColor;
 };

@@ -1,6 +1,7 @@
 #include "persist/stream_filer_groups.h"
 
 #include "core/errors.h"
+#include "persist/property_copy.h"
 #include "persist/stream_filer_data.h"
 
 namespace kelo {
@@ -44,15 +45,10 @@ const TXClassInfo& TXLInfoItem::StaticClass() {
 }
 
 bool TXLInfoItem::AssignFrom(const TXPersistent& source) {
-  if (!TXPersistentItem::AssignFrom(source)) return false;
-  if (auto* src = dynamic_cast<const TXLInfoItem*>(&source)) m_value = src->m_value;
-  return true;
+  return AssignParentThenPublished<TXLInfoItem, TXPersistentItem>(*this, source);
 }
 
-void TXLInfoItem::Clear() {
-  TXPersistentItem::Clear();
-  m_value.clear();
-}
+void TXLInfoItem::Clear() { ResetPublishedAfter<TXLInfoItem, TXPersistentItem>(*this); }
 
 const TXClassInfo& TXL::StaticClass() {
   static const TXClassInfo info = TXClassBuilder<TXL, TXFilerablePersistent>("TXL")
@@ -70,23 +66,9 @@ TXL::TXL() : m_info(std::make_unique<TXPersistentCollection>(TXLInfoItem::Static
 
 TXL::~TXL() = default;
 
-bool TXL::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXL*>(&source);
-  if (!src) return false;
-  m_lType = src->m_lType;
-  m_arType = src->m_arType;
-  m_awType = src->m_awType;
-  m_lc = src->m_lc;
-  m_lp = src->m_lp;
-  return m_info->AssignFrom(*src->m_info);
-}
+bool TXL::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
-void TXL::Clear() {
-  m_lType = m_arType = m_awType = 0;
-  m_lc = 0;
-  m_lp.clear();
-  if (m_info) m_info->Clear();
-}
+void TXL::Clear() { ResetPublished(*this); }
 
 const TXClassInfo& TXLC::StaticClass() {
   static const TXClassInfo info = TXClassBuilder<TXLC, TXComponent>("TXLC").Object("L", &TXLC::LObject).Build();
@@ -97,10 +79,9 @@ TXLC::TXLC() : m_l(std::make_unique<TXL>()) {}
 
 TXLC::~TXLC() = default;
 
-bool TXLC::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXLC*>(&source);
-  return src && m_l->Assign(*src->m_l);
-}
+bool TXLC::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
+
+void TXLC::Clear() { ResetPublished(*this); }
 
 // --- TXRLStreamFilerGroup and the filers ---
 

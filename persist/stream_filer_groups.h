@@ -136,6 +136,7 @@ class TXLC : public TXComponent {
   TXL& L() const { return *m_l; }
   TXL* LObject() const { return m_l.get(); }
   bool AssignFrom(const TXPersistent& source) override;
+  void Clear() override;
 
  private:
   std::unique_ptr<TXL> m_l;

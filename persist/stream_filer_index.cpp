@@ -1,6 +1,7 @@
 #include "persist/stream_filer_index.h"
 
 #include "core/text.h"
+#include "persist/property_copy.h"
 
 namespace kelo {
 
@@ -21,18 +22,12 @@ void TXDataIndexItem::Bind(TXDataIndexTarget target) {
 }
 
 bool TXDataIndexItem::AssignFrom(const TXPersistent& source) {
-  if (!TXYCollectionItem::AssignFrom(source)) return false;
-  if (auto* src = dynamic_cast<const TXDataIndexItem*>(&source)) {
-    m_idx = src->m_idx;
-    m_xFilter = src->m_xFilter;
-  }
-  return true;
+  return AssignParentThenPublished<TXDataIndexItem, TXYCollectionItem>(*this, source);
 }
 
 void TXDataIndexItem::Clear() {
-  TXYCollectionItem::Clear();
-  m_idx = 0;
-  m_xFilter.clear();
+  ResetPublishedAfter<TXDataIndexItem, TXYCollectionItem>(*this);
+  // The binding to a target is not stored.
   m_bound = false;
   m_target = {};
 }
@@ -109,15 +104,10 @@ bool TXDataIndex::Bind(std::string_view name, uint32_t lg, TXDataIndexTarget tar
   return item != nullptr;
 }
 
-void TXDataIndex::Clear() {
-  TXFilerableObject::Clear();
-  if (m_index) m_index->Clear();
-}
+void TXDataIndex::Clear() { ResetPublishedAfter<TXDataIndex, TXFilerableObject>(*this); }
 
 bool TXDataIndex::AssignFrom(const TXPersistent& source) {
-  if (!TXFilerableObject::AssignFrom(source)) return false;
-  if (auto* src = dynamic_cast<const TXDataIndex*>(&source)) m_index->AssignFrom(*src->m_index);
-  return true;
+  return AssignParentThenPublished<TXDataIndex, TXFilerableObject>(*this, source);
 }
 
 }  // namespace kelo

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "persist/property_copy.h"
 
 namespace kelo {
 
@@ -21,6 +22,8 @@ TXCustomStreamItem::TXCustomStreamItem(std::unique_ptr<TXStreamObject> data) : m
 
 TXCustomStreamItem::~TXCustomStreamItem() = default;
 
+// By hand: a bare stream object is taken as the data, and Clear empties the data only (the item keeps
+// the name and language it is found by in its collection).
 bool TXCustomStreamItem::AssignFrom(const TXPersistent& source) {
   if (auto* item = dynamic_cast<const TXCustomStreamItem*>(&source)) {
     if (item == this) return true;
@@ -88,10 +91,9 @@ TXStreamBox::TXStreamBox() : m_data(std::make_unique<TXStreamObject>()) {}
 
 TXStreamBox::~TXStreamBox() = default;
 
-bool TXStreamBox::AssignFrom(const TXPersistent& source) {
-  auto* box = dynamic_cast<const TXStreamBox*>(&source);
-  return box && m_data->Assign(*box->m_data);
-}
+bool TXStreamBox::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
+
+void TXStreamBox::Clear() { ResetPublished(*this); }
 
 // --- TXStreamsBox ---
 
@@ -106,9 +108,6 @@ TXStreamsBox::TXStreamsBox() : m_streams(std::make_unique<TXStreamCollection>(th
 
 TXStreamsBox::~TXStreamsBox() = default;
 
-bool TXStreamsBox::AssignFrom(const TXPersistent& source) {
-  auto* box = dynamic_cast<const TXStreamsBox*>(&source);
-  return box && m_streams->AssignFrom(*box->m_streams);
-}
+bool TXStreamsBox::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
 
 }  // namespace kelo

@@ -92,6 +92,7 @@ class TXStreamBox : public TXComponent {
 
   // From a stream box: its Data.
   bool AssignFrom(const TXPersistent& source) override;
+  void Clear() override;
 
  private:
   std::unique_ptr<TXStreamObject> m_data;

@@ -5,6 +5,7 @@
 
 #include "core/errors.h"
 #include "core/text.h"
+#include "persist/property_copy.h"
 #include "streams/zlib_streams.h"
 
 namespace kelo {
@@ -22,6 +23,8 @@ const TXClassInfo& TXStreamObject::StaticClass() {
   return info;
 }
 
+// By hand: the data is no published property, Size follows the data, and Clear keeps the name and
+// Compressed (which entry the object is and how it is stored), as its callers expect.
 void TXStreamObject::Clear() {
   m_data.Clear();
   m_dataClass.clear();
@@ -132,19 +135,10 @@ const TXClassInfo& TXCustomSizeStreamObject::StaticClass() {
   return info;
 }
 
-void TXCustomSizeStreamObject::Clear() {
-  TXStreamObject::Clear();
-  m_width = 0;
-  m_height = 0;
-}
+void TXCustomSizeStreamObject::Clear() { ResetPublishedAfter<TXCustomSizeStreamObject, TXStreamObject>(*this); }
 
 bool TXCustomSizeStreamObject::AssignFrom(const TXPersistent& source) {
-  if (!TXStreamObject::AssignFrom(source)) return false;
-  if (auto* sized = dynamic_cast<const TXCustomSizeStreamObject*>(&source)) {
-    m_width = sized->m_width;
-    m_height = sized->m_height;
-  }
-  return true;
+  return AssignParentThenPublished<TXCustomSizeStreamObject, TXStreamObject>(*this, source);
 }
 
 }  // namespace kelo

@@ -102,7 +102,8 @@ class TXCustomSizeStreamObject : public TXStreamObject {
   int32_t Height() const { return m_height; }
   void SetHeight(int32_t height) { m_height = height; }
 
-  // Clear also sets Width and Height to 0; AssignFrom copies them from a sized source.
+  // Clear resets, and AssignFrom copies from a source of the same class, the published properties
+  // of this class and of every descendant (pictures, map objects).
   void Clear() override;
   bool AssignFrom(const TXPersistent& source) override;
 
