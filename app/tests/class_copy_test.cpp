@@ -1,19 +1,24 @@
-// Over every registered class: for the classes that copy and reset from their published
-// properties, a copy equals its source property by property and Reset gives
-// back what a new object holds. The property tables are the single statement of what a
+// Over every registered class: a copy equals its source property by property
+// and Reset gives back what a new object holds, but for the classes listed
+// below with the reason they differ. The property tables are the single statement of what a
 // class stores; these two tests keep the hand-written and the generic copy and
 // reset bodies true to them.
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/app_classes.h"
 #include "persist/collection.h"
+#include "persist/component.h"
 #include "persist/object_list.h"
+#include "package/adv_data.h"
 #include "persist/string_list.h"
+#include "streams/stream_items.h"
+#include "streams/stream_object.h"
 
 namespace kelo {
 namespace {
@@ -57,10 +62,30 @@ std::string Describe(const TXPersistent& obj) {
   return out;
 }
 
-// Sets every writable property away from its default, sub-objects included.
-void Fill(TXPersistent& obj, int depth) {
+// What an object keeps through a copy or a reset, because it says which object
+// it is rather than what it holds: a component's Name and Tag name it in its
+// owner; a stream object's Size is the size of its data. Reset leaves a stream
+// object's Name and Compressed (which entry it is and how that entry is
+// stored), a stream item's Name and LgID and a billboard's Name (what its
+// collection finds it by).
+enum class TXKept { ByCopy, ByReset };
+
+bool Kept(const TXPersistent& obj, const TXPropInfo& prop, TXKept kept) {
+  const bool name = prop.name == "Name";
+  if (dynamic_cast<const TXComponent*>(&obj) && (name || prop.name == "Tag")) return true;
+  if (dynamic_cast<const TXStreamObject*>(&obj) && prop.name == "Size") return true;
+  if (kept == TXKept::ByCopy) return false;
+  if (dynamic_cast<const TXStreamObject*>(&obj)) return name || prop.name == "Compressed";
+  if (dynamic_cast<const TXCustomStreamItem*>(&obj)) return name || prop.name == "LgID";
+  return dynamic_cast<const TXBillboardItem*>(&obj) && name;
+}
+
+// Sets every writable property away from its default, sub-objects included,
+// but for what the object keeps.
+void Fill(TXPersistent& obj, TXKept kept, int depth = 0) {
   if (depth > kMaxDepth) return;
   for (const TXPropInfo* prop : obj.ClassInfo().Properties()) {
+    if (Kept(obj, *prop, kept)) continue;
     switch (prop->kind) {
       case TXPropKind::Integer:
       case TXPropKind::Int64: prop->Set(obj, int64_t{7}); break;
@@ -76,7 +101,7 @@ void Fill(TXPersistent& obj, int depth) {
       case TXPropKind::Object:
       case TXPropKind::Collection:
       case TXPropKind::ObjectList:
-        if (TXPersistent* child = prop->GetObject(obj)) Fill(*child, depth + 1);
+        if (TXPersistent* child = prop->GetObject(obj)) Fill(*child, kept, depth + 1);
         break;
       case TXPropKind::Interface:
       case TXPropKind::Event: break;
@@ -92,59 +117,89 @@ std::vector<const TXClassInfo*> CreatableClasses() {
   return classes;
 }
 
-// The classes whose AssignFrom and Clear are the generic ones, with their
-// descendants. Of the others, some still keep on Reset values a new object
-// does not have (a name, the data flags of image and stream objects, today's
-// date as a default date), and image and stream objects publish values
-// derived from their data (Size), which a copy takes from the data.
-bool UsesPublishedCopyAndReset(const TXClassInfo& info) {
-  // A file item's data is a stream object, whose Clear keeps its name and flags.
-  if (info.Name() == "TXUIFileItem") return false;
-  for (const char* root : {"TXUICustomItem", "TXWindowScreenState", "TXTocItem", "TXTocData", "TXQuickNoteItem",
-                           "TXQuickNotes", "TXMapHit", "TXMapArea", "TXFotoSaver"}) {
-    const TXClassInfo* r = ClassRegistry().Find(root);
-    if (r && info.InheritsFrom(*r)) return true;
-  }
-  return false;
+// The classes whose copy or reset differs from a plain walk over their
+// published properties, and why. Every other registered class copies property
+// by property and resets to what a new object holds.
+const std::map<std::string, std::string>& CopyExceptions() {
+  static const std::string base = "a base class: nothing of its own to copy, so Assign refuses it";
+  static const std::map<std::string, std::string> table = {
+      {"TXPersistent", base},
+      {"TXManagedPersistent", base},
+      {"TXNamedPersistent", base},
+      {"TXLocalizedPersistent", base},
+      {"TXFilerablePersistent", base},
+      {"TXChangeablePersistent", base},
+      {"TXCollectionItem", base},
+      {"TXComponent", base},
+      {"TXInstallData", "read and written whole by the install filer, never copied"},
+      {"TXFotoInfo", "Assign copies only AdvData: CodeData belongs to the pack it was read with"},
+      {"TXObjectComponent", "ObjClassName names the class of the object it holds; there is none to copy"},
+      {"TXPageObject", "a page copy takes the page's size, margins, colour, thumbnail and items; its language "
+                       "id stays (stored pages are written with it)"},
+      {"TXStoredPageObject", "a page: as TXPageObject"},
+      {"TXStoredPage", "read and written whole as the layout file, never copied"},
+  };
+  return table;
+}
+
+const std::map<std::string, std::string>& ResetExceptions() {
+  static const std::string pack = "a photo pack's Clear empties its sections and keeps its layout descriptor (L)";
+  static const std::map<std::string, std::string> table = {
+      {"TXObjectComponent", "ObjClassName names the class of the object it held"},
+      {"TXPageObject", "a page has no Reset of its own: its owner replaces or reads it whole"},
+      {"TXStoredPageObject", "a page: as TXPageObject"},
+      {"TXStoredPage", "a page: as TXPageObject"},
+      {"TXSizeObject", "no default of its own (always written); its owner gives it one"},
+      {"TXPrsKeloProjectIniObject", "Clear resets the folders and recent files; AutoResize and AutoCompress stay"},
+      {"TXPrsKeloIni", "its project options: as TXPrsKeloProjectIniObject"},
+      {"TXFotoPack", pack},
+      {"TXFotoSaverPack", pack},
+      {"TXFotoPrjObject", pack},
+      {"TXPrjFotoPack", pack},
+  };
+  return table;
+}
+
+bool Listed(const std::map<std::string, std::string>& table, const TXClassInfo& info) {
+  return table.count(info.Name()) > 0;
 }
 
 TEST(EveryClass, CopyEqualsItsSourcePropertyByProperty) {
   auto classes = CreatableClasses();
   ASSERT_GT(classes.size(), 50u);
-  int compared = 0;
   for (const TXClassInfo* info : classes) {
+    if (Listed(CopyExceptions(), *info)) continue;
     SCOPED_TRACE(info->Name());
     auto source = info->Create();
     auto copy = info->Create();
     ASSERT_TRUE(source && copy);
-    Fill(*source, 0);
-    // A class without a copy of its own (a base, a component) refuses to be assigned.
-    if (!copy->Assign(*source)) {
-      EXPECT_FALSE(UsesPublishedCopyAndReset(*info));
-      continue;
-    }
-    if (UsesPublishedCopyAndReset(*info)) {
-      ++compared;
-      EXPECT_EQ(Describe(*copy), Describe(*source));
-    }
+    Fill(*source, TXKept::ByCopy);
+    EXPECT_TRUE(copy->Assign(*source));
+    EXPECT_EQ(Describe(*copy), Describe(*source));
   }
-  EXPECT_GT(compared, 30);
 }
 
 TEST(EveryClass, ResetEqualsANewObject) {
-  int checked = 0;
   for (const TXClassInfo* info : CreatableClasses()) {
-    if (!UsesPublishedCopyAndReset(*info)) continue;
-    ++checked;
+    if (Listed(ResetExceptions(), *info)) continue;
     SCOPED_TRACE(info->Name());
     auto fresh = info->Create();
     auto used = info->Create();
     ASSERT_TRUE(fresh && used);
-    Fill(*used, 0);
+    Fill(*used, TXKept::ByReset);
     used->Reset();
     EXPECT_EQ(Describe(*used), Describe(*fresh));
   }
-  EXPECT_GT(checked, 30);
+}
+
+// An exception names a registered class, so that the tables cannot outlive the classes they excuse.
+TEST(EveryClass, ExceptionsNameRegisteredClasses) {
+  RegisterAllClasses();
+  for (const auto* table : {&CopyExceptions(), &ResetExceptions()})
+    for (const auto& [name, why] : *table) {
+      EXPECT_NE(ClassRegistry().Find(name), nullptr) << name;
+      EXPECT_FALSE(why.empty()) << name;
+    }
 }
 
 }  // namespace
