@@ -14,22 +14,13 @@
 
 #include "app/user_prompt.h"
 #include "core/clock.h"
+#include "core/file_names.h"
 #include "core/text.h"
 
 namespace kelo {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string withSlash(std::string path) {
-  if (!path.empty() && path.back() != '/') path += '/';
-  return path;
-}
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
 
 // The CardMode value of "card.ini": lines of name=value; a missing file, value or
 // a value that is not a number count as 0.
@@ -64,7 +55,7 @@ TXSingleInstance::TXSingleInstance(const std::string& title, const std::string& 
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     dir = runtime && *runtime ? runtime : fs::temp_directory_path().string();
   }
-  m_path = withSlash(dir) + sanitizeFileName(title) + "-" + std::to_string(::getuid()) + ".lock";
+  m_path = WithSlash(dir) + sanitizeFileName(title) + "-" + std::to_string(::getuid()) + ".lock";
   int fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
   if (fd < 0) return;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
@@ -78,23 +69,10 @@ TXSingleInstance::~TXSingleInstance() {
   if (m_fd >= 0) ::close(m_fd);
 }
 
-std::string FirstFreeName(const std::string& path) {
-  if (!exists(path)) return path;
-  size_t slash = path.rfind('/');
-  size_t dot = path.rfind('.');
-  bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-  std::string stem = hasExt ? path.substr(0, dot) : path;
-  std::string ext = hasExt ? path.substr(dot) : std::string();
-  for (int i = 1;; ++i) {
-    std::string name = stem + std::to_string(i) + ext;
-    if (!exists(name)) return name;
-  }
-}
-
 bool ProbeFolder(const std::string& folder) {
   std::error_code ec;
   fs::create_directories(folder, ec);
-  std::string probe = FirstFreeName(withSlash(folder) + "tmp.tmp");
+  std::string probe = FirstFreeName(WithSlash(folder) + "tmp.tmp");
   int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
   if (fd < 0) return false;
   ::close(fd);
@@ -106,17 +84,17 @@ TXDataFolder ResolveDataFolder(const TXDataFolderOptions& o, TXRegistryFile& reg
   const std::string regKey = o.regKey.empty() ? std::string() : "Software\\" + o.regKey;
   if (cardMode(o.programFolder) > 0) {
     result.cardMode = true;
-    result.folder = withSlash(withSlash(o.programFolder) + o.dataExt);
+    result.folder = WithSlash(WithSlash(o.programFolder) + o.dataExt);
   } else if (std::any_of(o.arguments.begin(), o.arguments.end(), isDemoSwitch)) {
     result.demo = true;
-    result.folder = withSlash(withSlash(o.baseDataFolder) + "demo/" + o.dataExt);
+    result.folder = WithSlash(WithSlash(o.baseDataFolder) + "demo/" + o.dataExt);
   } else {
     if (!regKey.empty()) result.folder = registry.ReadString(regKey, "DataFolder");
     if (result.folder.empty()) {
-      result.folder = withSlash(withSlash(o.baseDataFolder) + o.dataExt);
+      result.folder = WithSlash(WithSlash(o.baseDataFolder) + o.dataExt);
       if (!regKey.empty()) registry.Write(regKey, "DataFolder", TXRegValue::String(result.folder));
     }
-    result.folder = withSlash(result.folder);
+    result.folder = WithSlash(result.folder);
   }
   if (ProbeFolder(result.folder)) return result;
   if (o.allowReadOnly && fs::is_directory(result.folder)) {

@@ -61,9 +61,6 @@ TXDataFolder ResolveDataFolder(const TXDataFolderOptions& options, TXRegistryFil
 // file "tmp.tmp" (or the first free "tmpN.tmp"). True when the folder is writable.
 bool ProbeFolder(const std::string& folder);
 
-// "name.ext" -> the first of "name.ext", "name1.ext", "name2.ext", ... that does
-// not exist.
-std::string FirstFreeName(const std::string& path);
 
 // The update reminder: due when today is on or after 1 June 2014 and no date is
 // stored or the stored date is at least 30 days ago.

@@ -11,41 +11,17 @@
 
 #include "app/app_startup.h"
 #include "core/errors.h"
+#include "core/file_names.h"
 #include "core/macros.h"
 #include "core/stream.h"
 
 namespace kelo {
 namespace fs = std::filesystem;
 
-namespace {
-
-bool exists(const std::string& path) {
-  struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
-}
-
-// "name.ext" -> "name" + insert + ".ext" (the extension is the last dot after the
-// last slash; none: appended).
-std::string insertBeforeExtension(const std::string& path, const std::string& insert) {
-  size_t slash = path.rfind('/');
-  size_t dot = path.rfind('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + insert;
-  return path.substr(0, dot) + insert + path.substr(dot);
-}
-
-}  // namespace
-
 TXProjectManager::TXProjectManager() = default;
 
-std::string TXProjectManager::TemporaryName(const std::string& fileName) {
-  const std::string stem = fileName + ".tmp" + std::to_string(::getpid()) + "_";
-  std::string name = stem + "0";
-  for (int i = 1; exists(name); ++i) name = stem + std::to_string(i);
-  return name;
-}
-
 std::string TXProjectManager::BackupName(const std::string& fileName, bool firstFree) {
-  const std::string name = insertBeforeExtension(fileName, "~bkp~");
+  const std::string name = InsertBeforeExtension(fileName, "~bkp~");
   return firstFree ? FirstFreeName(name) : name;
 }
 
@@ -186,10 +162,10 @@ void TXProjectManager::ReplaceProjectFile(const std::string& tmp) {
   // The project file is replaced by one rename, so that a crash at any moment
   // leaves either the old or the new project file in place, never neither. A
   // backup is a copy of the old file made before the rename.
-  if (m_backupType != TXProjectBackup::pbNone && exists(m_fileName)) {
+  if (m_backupType != TXProjectBackup::pbNone && PathExists(m_fileName)) {
     std::string backup = BackupName(m_fileName, m_backupType == TXProjectBackup::pbMultiple);
     std::error_code ec;
-    if (exists(backup)) {
+    if (PathExists(backup)) {
       fs::permissions(backup, fs::perms::owner_write, fs::perm_options::add, ec);
       fs::remove(backup, ec);
     }
@@ -203,7 +179,7 @@ void TXProjectManager::ReplaceProjectFile(const std::string& tmp) {
   // A file of that name that this manager did not open may be another
   // program's project: it is replaced only while no one else holds it.
   TXFileLock target;
-  if (m_locking != TXProjectLocking::plNone && m_lockedName != m_fileName && exists(m_fileName) &&
+  if (m_locking != TXProjectLocking::plNone && m_lockedName != m_fileName && PathExists(m_fileName) &&
       !LockFile(target, m_fileName, true))
     SetErrorState(psFailed);
   TXFileLock newLock;
@@ -238,10 +214,10 @@ bool TXProjectManager::Save() {
     SetFileName(name);
     // What an earlier save of this file that was killed half way left behind.
     RemoveStaleTemporaries(name);
-    tmp = TemporaryName(name);
+    tmp = FreeTemporaryName(name);
     DoSave(tmp);
     if (OnSaveProject) OnSaveProject(*this, tmp);
-    if (!exists(tmp)) {
+    if (!PathExists(tmp)) {
       Fail(ecWrite, 0, "the project was not written");
       SetErrorState(psFailed);
     }
@@ -251,7 +227,7 @@ bool TXProjectManager::Save() {
     if (m_errorState == psNone) m_errorState = psFailed;
   }
   // A failed save leaves no temporary file behind; the old project file is untouched.
-  if (m_errorState != psNone && !tmp.empty() && exists(tmp)) ::unlink(tmp.c_str());
+  if (m_errorState != psNone && !tmp.empty() && PathExists(tmp)) ::unlink(tmp.c_str());
   // The user knows the project by its name, not by the temporary file's.
   if (m_errorState != psNone && !tmp.empty()) {
     const TXErrorData e = errors::Current();

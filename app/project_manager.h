@@ -146,10 +146,6 @@ class TXProjectManager {
   std::function<void(TXProjectManager&, TXStream&)> OnLoadProject;
   std::function<void(TXProjectManager&, const std::string& fileName)> OnSaveProject;
 
-  // The temporary name a save writes first, of core's naming for temporaries
-  // (name + ".tmp<pid>_<n>", the first that does not exist), so that the next
-  // save of the same file removes what a save killed half way left behind.
-  static std::string TemporaryName(const std::string& fileName);
   // The backup name: "~bkp~" before the extension; for multiple backups the first
   // free of that and the same with 1, 2, ... inserted before the extension.
   static std::string BackupName(const std::string& fileName, bool firstFree);

@@ -35,4 +35,19 @@ bool PathExists(const std::string& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+std::string InsertBeforeExtension(const std::string& path, const std::string& insert) {
+  const size_t slash = path.rfind('/');
+  const size_t dot = path.rfind('.');
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + insert;
+  return path.substr(0, dot) + insert + path.substr(dot);
+}
+
+std::string FirstFreeName(const std::string& path) {
+  if (!PathExists(path)) return path;
+  for (int i = 1;; ++i) {
+    std::string name = InsertBeforeExtension(path, std::to_string(i));
+    if (!PathExists(name)) return name;
+  }
+}
+
 }  // namespace kelo

@@ -15,5 +15,11 @@ std::string ParentFolder(const std::string& path);
 std::string BaseName(const std::string& path);
 // Whether anything, a dangling link included, is at the path.
 bool PathExists(const std::string& path);
+// "name.ext" -> "name" + insert + ".ext"; the extension is the last dot after the
+// last slash, and a name without one gets `insert` at its end.
+std::string InsertBeforeExtension(const std::string& path, const std::string& insert);
+// "name.ext" -> the first of "name.ext", "name1.ext", "name2.ext", ... at which
+// nothing exists (PathExists).
+std::string FirstFreeName(const std::string& path);
 
 }  // namespace kelo

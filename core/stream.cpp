@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/errors.h"
+#include "core/file_names.h"
 
 namespace kelo {
 namespace {
@@ -286,6 +287,13 @@ bool CreateTemporaryBeside(const std::string& path, TXFileStream& file, std::str
   // The reason names the file being saved, not the temporary.
   const int error = errors::LastDetail();
   return Fail(ecSystem, error, "cannot write \"" + path + "\": " + std::strerror(error));
+}
+
+std::string FreeTemporaryName(const std::string& path) {
+  const std::string stem = TemporaryStem(path) + std::to_string(::getpid()) + "_";
+  std::string name = stem + "0";
+  for (int i = 1; PathExists(name); ++i) name = stem + std::to_string(i);
+  return name;
 }
 
 bool WriteFileAtomic(const std::string& path, const std::function<bool(TXStream&)>& write) {

@@ -127,6 +127,10 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out, int64_t maxSiz
 // naming left by a process that no longer runs (a save killed half way) are
 // removed first.
 bool CreateTemporaryBeside(const std::string& path, TXFileStream& file, std::string& tempPath);
+// The first name of that naming, counting <n> from 0, at which nothing exists yet:
+// for a caller that has another writer make the file (which must then create it
+// exclusively, as the name can be taken in between).
+std::string FreeTemporaryName(const std::string& path);
 // Removes the temporaries of CreateTemporaryBeside's naming for `path` whose
 // process no longer runs, and the temporaries of those temporaries (a save
 // that writes its own temporary through another); the number removed.

@@ -6,6 +6,7 @@
 
 #include "core/errors.h"
 #include "core/file_lock.h"
+#include "core/file_names.h"
 #include "core/stream.h"
 #include "core/text_file.h"
 #include "imaging/image_object.h"
@@ -15,11 +16,6 @@
 namespace kelo {
 
 namespace {
-
-bool exists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(path, ec);
-}
 
 // The calendar's information (or a picture's) applied to an info and a display
 // object. The logo and licence files are read first: when one cannot be used,
@@ -74,7 +70,7 @@ int PictureCount(const TXFotoCollection& fotos) {
 
 TXCommandResult NewProject(TXAppSession& session, const std::string& title, const TXInformationChange& info,
                            const std::string& file) {
-  if (!file.empty() && exists(file)) return TXCommandResult::Failed("\"" + file + "\" already exists");
+  if (!file.empty() && PathExists(file)) return TXCommandResult::Failed("\"" + file + "\" already exists");
   if (!session.Loaded()) return TXCommandResult::Failed("the program's carried files cannot be read");
   if (!session.Project().New()) return TXCommandResult::Failed();
   session.Pack().Header().Title().Set(0, title);
@@ -94,7 +90,7 @@ TXCommandResult NewProject(TXAppSession& session, const std::string& title, cons
 }
 
 TXCommandResult OpenProject(TXAppSession& session, const std::string& file) {
-  if (!file.empty() && !exists(file)) return TXCommandResult::Failed("no project \"" + file + "\"");
+  if (!file.empty() && !PathExists(file)) return TXCommandResult::Failed("no project \"" + file + "\"");
   errors::Clear();
   if (!session.Project().Open(file)) return TXCommandResult::Failed();
   addEmptySlot(session);
@@ -114,8 +110,8 @@ TXCommandResult CloseProject(TXAppSession& session) {
 TXCommandResult SalvageProject(TXAppSession& session, const std::string& damaged, const std::string& output,
                                std::vector<std::string>& losses) {
   losses.clear();
-  if (!exists(damaged)) return TXCommandResult::Failed("no project \"" + damaged + "\"");
-  if (exists(output))
+  if (!PathExists(damaged)) return TXCommandResult::Failed("no project \"" + damaged + "\"");
+  if (PathExists(output))
     return TXCommandResult::Failed("\"" + output + "\" already exists; the salvaged project needs a new file");
   if (!session.Loaded()) return TXCommandResult::Failed("the program's carried files cannot be read");
   // The damaged file is only read, under a shared lock, and never written.

@@ -9,6 +9,7 @@
 
 #include "app/user_prompt.h"
 #include "core/clock.h"
+#include "core/file_names.h"
 
 namespace kelo {
 namespace {

@@ -127,7 +127,7 @@ TEST_F(ProjectFixture, AnExistingTemporaryFileIsLeftAloneAndTheNextFreeNameUsed)
   std::ofstream(path("p.prskelo.tmp")) << "someone else's";
   const std::string ours = path("p.prskelo.tmp") + std::to_string(::getpid()) + "_";
   std::ofstream(ours + "0") << "taken";
-  EXPECT_EQ(TXProjectManager::TemporaryName(path("p.prskelo")), ours + "1");
+  EXPECT_EQ(FreeTemporaryName(path("p.prskelo")), ours + "1");
   fs::remove(ours + "0");
   ASSERT_TRUE(pm.Open(path("p.prskelo")));
   content = "saved";
