@@ -72,7 +72,11 @@ bool TXBuildCommand::Validate() {
       return false;
     }
     return true;
-  } catch (...) {
+  } catch (const EXError&) {
+    // A listener of the saving notice ended the check; its failure is on record.
+    return false;
+  } catch (const std::exception& e) {
+    errors::SetError(ecGeneral, 0, std::string("the project could not be checked: ") + e.what());
     return false;
   }
 }

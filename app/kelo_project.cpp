@@ -142,9 +142,11 @@ void TXKeloProject::ReadProject(TXStream& stream) {
   if (LoadPack(stream, nullptr)) return;
   // Nothing of a project that failed to load stays behind to be saved.
   const TXErrorData failure = errors::Current();
+  // The load's failure is the one reported; a failing InitProject (a raise, a
+  // library's exception) only makes sure nothing is left.
   try {
     InitProject();
-  } catch (...) {
+  } catch (const std::exception&) {
     m_pack.Clear();
   }
   errors::SetError(failure.code, failure.detail, failure.text);

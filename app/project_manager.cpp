@@ -18,6 +18,28 @@
 namespace kelo {
 namespace fs = std::filesystem;
 
+namespace {
+
+// Runs one step of an action; false when it ended by an exception. EXError is how a
+// step ends a failing or cancelled action (SetErrorState, a filer's raise): its
+// failure is on record already. Any other std::exception (a library's, out of
+// memory) is recorded with its cause, so that the message names it; anything else
+// is a fault and is not caught here.
+template <class Work>
+bool Guarded(Work&& work) {
+  try {
+    work();
+    return true;
+  } catch (const EXError&) {
+    return false;
+  } catch (const std::exception& e) {
+    errors::SetError(ecGeneral, 0, std::string("unexpected failure: ") + e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
 TXProjectManager::TXProjectManager() = default;
 
 std::string TXProjectManager::BackupName(const std::string& fileName, bool firstFree) {
@@ -70,16 +92,16 @@ void TXProjectManager::CloseNow() {
 }
 
 bool TXProjectManager::Close() {
-  try {
+  bool closed = false;
+  Guarded([&] {
     if (m_modified) {
-      if (!AskToSave()) return false;
+      if (!AskToSave()) return;
       SetModified(false);
     }
     CloseNow();
-    return true;
-  } catch (...) {
-    return false;
-  }
+    closed = true;
+  });
+  return closed;
 }
 
 bool TXProjectManager::New() {
@@ -91,7 +113,7 @@ bool TXProjectManager::New() {
     return false;
   }
   m_busy = true;
-  try {
+  const bool done = Guarded([&] {
     SetModified(false);
     SetFileName({});
     DoClear();
@@ -99,9 +121,8 @@ bool TXProjectManager::New() {
     DoNew();
     if (OnNewProject) OnNewProject(*this);
     Dispatch(MakeNotification<TXProjectLoadedAspect>(nullptr, this));
-  } catch (...) {
-    if (m_errorState == psNone) m_errorState = psFailed;
-  }
+  });
+  if (!done && m_errorState == psNone) m_errorState = psFailed;
   m_busy = false;
   SetModified(false);
   if (m_errorState == psFailed) Messages().NewFailed();
@@ -115,7 +136,7 @@ bool TXProjectManager::Open(const std::string& fileName) {
   if (!Close()) return true;
   m_busy = true;
   std::string name = fileName;
-  try {
+  const bool done = Guarded([&] {
     if (name.empty()) name = FileNames().OpenFileName();
     if (name.empty()) SetErrorState(psCancelled);
     SetModified(false);
@@ -130,9 +151,8 @@ bool TXProjectManager::Open(const std::string& fileName) {
     file.Close();
     SetFileName(name);
     Dispatch(MakeNotification<TXProjectLoadedAspect>(nullptr, this));
-  } catch (...) {
-    if (m_errorState == psNone) m_errorState = psFailed;
-  }
+  });
+  if (!done && m_errorState == psNone) m_errorState = psFailed;
   m_busy = false;
   SetModified(false);
   if (m_errorState != psNone) {
@@ -203,7 +223,7 @@ bool TXProjectManager::Save() {
   m_errorState = psNone;
   m_busy = true;
   std::string tmp;
-  try {
+  const bool done = Guarded([&] {
     NotifySaving();
     std::string name = m_fileName;
     if (name.empty()) {
@@ -223,9 +243,8 @@ bool TXProjectManager::Save() {
     }
     ReplaceProjectFile(tmp);
     SetModified(false);
-  } catch (...) {
-    if (m_errorState == psNone) m_errorState = psFailed;
-  }
+  });
+  if (!done && m_errorState == psNone) m_errorState = psFailed;
   // A failed save leaves no temporary file behind; the old project file is untouched.
   if (m_errorState != psNone && !tmp.empty() && PathExists(tmp)) ::unlink(tmp.c_str());
   // The user knows the project by its name, not by the temporary file's.
@@ -240,11 +259,7 @@ bool TXProjectManager::Save() {
 
 bool TXProjectManager::SaveAs() {
   std::string name;
-  try {
-    name = FileNames().SaveFileName();
-  } catch (...) {
-    name.clear();
-  }
+  if (!Guarded([&] { name = FileNames().SaveFileName(); })) name.clear();
   if (name.empty()) return true;
   m_fileName = name;
   return Save();

@@ -38,9 +38,9 @@ TXUIItemOutcome RunScriptItem(TXUICustomItem& item, TXInstallMachine& machine) {
         return TXUIItemOutcome::ioAborted;
     }
     return TXUIItemOutcome::ioFailed;
-  } catch (...) {
+  } catch (const std::exception& e) {
     // The machine itself threw while reporting: the installation cannot go on safely.
-    errors::SetError(ecGeneral, 0, item.DisplayText());
+    errors::SetError(ecGeneral, 0, item.DisplayText() + ": " + e.what());
     return TXUIItemOutcome::ioAborted;
   }
 }

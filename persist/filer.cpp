@@ -110,7 +110,9 @@ bool TXFiler::Run(int32_t failCode, TXProgress* progress, bool raise, const std:
     ok = op();
   } catch (const EXError& e) {
     errors::SetFirstError(e.code());
-  } catch (...) {
+  } catch (const std::exception& e) {
+    // A library's exception (out of memory included) fails the run with its cause.
+    errors::SetFirstError(failCode, 0, std::string(failCode == ecWrite ? "save failed: " : "load failed: ") + e.what());
   }
   if (!ok && errors::LastCode() == ecNone) Fail(failCode, 0, failCode == ecWrite ? "save failed" : "load failed");
   ProgressFinish(progress);
@@ -265,7 +267,8 @@ bool WithFiler(const TXFilerClass& filerClass, TXPersistent& obj, const TXFilerP
     }
   } catch (const EXError& e) {
     errors::SetFirstError(e.code());
-  } catch (...) {
+  } catch (const std::exception& e) {
+    errors::SetFirstError(load ? ecRead : ecWrite, 0, std::string(load ? "load failed: " : "save failed: ") + e.what());
   }
   if (!ok && errors::LastCode() == ecNone) Fail(load ? ecRead : ecWrite, 0, load ? "load failed" : "save failed");
   if (!ok && params.raise) errors::Raise();

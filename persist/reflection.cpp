@@ -108,7 +108,9 @@ std::unique_ptr<TXPersistent> TXClassInfo::Create() const {
     obj->Reset();
     obj->m_state = psNormal;
     return obj;
-  } catch (...) {
+  } catch (const std::exception&) {
+    // A constructor that fails (a raise, out of memory) makes no object; the
+    // caller reports the class it could not create.
     return nullptr;
   }
 }

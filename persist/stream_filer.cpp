@@ -411,8 +411,9 @@ bool TXRStreamFiler::LoadGroups(TXRStream& container, TXProgress* progress) {
       ok = group->LoadGroup(container, step);
     } catch (const EXError& e) {
       errors::SetError(e.code(), 0, sectionLabel(group->Name()) + " failed");
-    } catch (...) {
-      Fail(ecRead, 0, sectionLabel(group->Name()) + " failed");
+    } catch (const std::exception& e) {
+      // A library's exception (out of memory included) fails the section with its cause.
+      Fail(ecRead, 0, sectionLabel(group->Name()) + " failed: " + e.what());
     }
     if (ok) continue;
     if (!container.FindGroup(group->Name())) {
@@ -446,8 +447,8 @@ bool TXRStreamFiler::SaveGroups(TXRStream& container, TXProgress* progress) {
       ok = group->SaveGroup(container, step);
     } catch (const EXError& e) {
       errors::SetError(e.code(), 0, "group \"" + group->Name() + "\" failed");
-    } catch (...) {
-      Fail(ecWrite, 0, "group \"" + group->Name() + "\" failed");
+    } catch (const std::exception& e) {
+      Fail(ecWrite, 0, "group \"" + group->Name() + "\" failed: " + e.what());
     }
     if (!ok && errors::LastCode() == ecNone) Fail(ecWrite, 0, "group \"" + group->Name() + "\" was not saved");
     all = all && ok;

@@ -8,8 +8,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 #include "core/errors.h"
@@ -330,6 +332,25 @@ TEST_F(ProjectFixture, AWriterHoldsItsProjectFromOpenAcrossSavesToClose) {
   ASSERT_TRUE(pm.Close());
   EXPECT_TRUE(otherOpens());
   EXPECT_EQ(readAll(path("p.prskelo")), "second");
+}
+
+// A library's exception in a step (here a bad allocation and a range error) fails the
+// action like one of ours, with its cause on record, and leaves the old file alone.
+TEST_F(ProjectFixture, AnotherExceptionFailsTheActionWithItsCause) {
+  std::ofstream(path("e.prskelo")) << "old";
+  ASSERT_TRUE(pm.Open(path("e.prskelo")));
+  pm.SetModified(true);
+  pm.OnSaveProject = [](TXProjectManager&, const std::string&) { throw std::bad_alloc(); };
+  EXPECT_FALSE(pm.Save());
+  EXPECT_EQ(readAll(path("e.prskelo")), "old");
+  EXPECT_NE(errors::LastText().find("unexpected failure: std::bad_alloc"), std::string::npos) << errors::LastText();
+  EXPECT_EQ(script.shown.back(), "saving failed " + path("e.prskelo"));
+
+  pm.SetModified(false);
+  pm.OnLoadProject = [](TXProjectManager&, TXStream&) { throw std::out_of_range("record 3"); };
+  EXPECT_FALSE(pm.Open(path("e.prskelo")));
+  EXPECT_NE(errors::LastText().find("record 3"), std::string::npos) << errors::LastText();
+  EXPECT_EQ(script.shown.back(), "loading failed " + path("e.prskelo"));
 }
 
 }  // namespace

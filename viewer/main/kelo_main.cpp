@@ -12,11 +12,13 @@
 #include <QImage>
 #include <QScreen>
 
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "canvas_qt/locale_format.h"
@@ -50,20 +52,24 @@ std::filesystem::path InstallFolder(const char* argv0) {
   return self.parent_path();
 }
 
+// A whole decimal number; false for anything else, out-of-range numbers included.
+bool ParseNumber(std::string_view text, int& value) {
+  const char* end = text.data() + text.size();
+  auto [stop, ec] = std::from_chars(text.data(), end, value);
+  return ec == std::errc() && stop == end && !text.empty();
+}
+
 bool ParseSize(const std::string& text, int& w, int& h) {
   const size_t x = text.find('x');
   if (x == std::string::npos) return false;
-  try {
-    size_t a = 0, b = 0;
-    const int width = std::stoi(text.substr(0, x), &a);
-    const int height = std::stoi(text.substr(x + 1), &b);
-    if (a != x || b != text.size() - x - 1 || width < 1 || height < 1 || width > 20000 || height > 20000) return false;
-    w = width;
-    h = height;
-    return true;
-  } catch (...) {
+  int width = 0, height = 0;
+  if (!ParseNumber(std::string_view(text).substr(0, x), width) ||
+      !ParseNumber(std::string_view(text).substr(x + 1), height))
     return false;
-  }
+  if (width < 1 || height < 1 || width > 20000 || height > 20000) return false;
+  w = width;
+  h = height;
+  return true;
 }
 
 void Today(int& y, int& m, int& d) {
@@ -153,13 +159,7 @@ int main(int argc, char** argv) {
   int index = calendar.PictureOfDay(year, month, day);
   if (picture) {
     int n = 0;
-    try {
-      size_t used = 0;
-      n = std::stoi(*picture, &used);
-      if (used != picture->size()) n = 0;
-    } catch (...) {
-      n = 0;
-    }
+    if (!ParseNumber(*picture, n)) n = 0;
     if (n < 1 || n > calendar.PictureCount())
       return UsageError("--picture must be 1 to " + std::to_string(calendar.PictureCount()) + ", not \"" + *picture + "\"");
     index = n - 1;
