@@ -8,8 +8,8 @@
 //   };
 //   TEST_F(Pictures, X) { WriteFile(m_temp / "a.jpg", ...); }
 //
-// The folder is made when the object is, named after the prefix, the process
-// and the running test, and removed with everything in it when the object
+// The folder is made when the object is, named after the prefix, the process,
+// a number of its own and the running test, and removed with everything in it when the object
 // goes: also when an assertion failed, since a fixture's members are destroyed
 // however the test ended.
 

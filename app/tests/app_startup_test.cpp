@@ -10,26 +10,26 @@
 #include "app/user_prompt.h"
 #include "core/clock.h"
 #include "core/file_names.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
 namespace fs = std::filesystem;
 
 struct StartupFixture : ::testing::Test {
-  fs::path root = fs::temp_directory_path() / ("kelo_startup_" + std::to_string(::getpid()));
+  test_support::TXTempFolder temp{"kelo_startup"};
+  const fs::path& root = temp.Path();
   std::string program, base;
   TXRegistryFile registry{(root / "registry.reg").string()};
   void SetUp() override {
-    fs::remove_all(root);
     program = (root / "program").string() + "/";
     base = (root / "appdata/Norvane/Desktop").string() + "/";
     fs::create_directories(program);
   }
   void TearDown() override {
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add);
+    // A test may lock this folder; the temporary folder removes the rest.
     std::error_code ec;
     fs::permissions(root / "locked", fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(root);
   }
   TXDataFolderOptions options(std::vector<std::string> args = {}) {
     TXDataFolderOptions o;

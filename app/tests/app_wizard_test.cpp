@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "persist/persist_classes.h"
+#include "testing/scratch_home.h"
 
 namespace kelo {
 namespace {
@@ -15,21 +16,16 @@ namespace fs = std::filesystem;
 
 // A wizard in a home of its own: <appdata> below a temporary folder.
 struct WizardFixture : ::testing::Test {
-  fs::path root = fs::temp_directory_path() / ("kelo_wizard_" + std::to_string(::getpid()));
+  test_support::TXScratchHome home{"kelo_wizard"};
+  const fs::path& root = home.Path();
   TXAPSystem system;
   std::unique_ptr<TXRegistryFile> registry;
   void SetUp() override {
-    fs::remove_all(root);
-    fs::create_directories(root);
-    setenv("XDG_DATA_HOME", (root / "share").c_str(), 1);
+    home.Set("XDG_DATA_HOME", (root / "share").string());
     system.Initialize();
     registry = std::make_unique<TXRegistryFile>((root / "registry.reg").string());
     RegisterPersistClasses(ClassRegistry());
     RegisterSettingsClasses(ClassRegistry());
-  }
-  void TearDown() override {
-    unsetenv("XDG_DATA_HOME");
-    fs::remove_all(root);
   }
   std::string dataFolder() const { return (root / "share/Norvane/Desktop").string() + "/"; }
 };

@@ -8,6 +8,7 @@
 #include "core/errors.h"
 #include "imaging/bitmap.h"
 #include "imaging/codec_jpeg.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -31,7 +32,8 @@ void setPicture(TXImageObject& image, int w, int h, TXColor color) {
 }
 
 struct BuildFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("kelo_build_" + std::to_string(::getpid()));
+  test_support::TXTempFolder temp{"kelo_build"};
+  const fs::path& dir = temp.Path();
   TXDataModules modules;
   ScriptedPrompt prompt;
   std::string output;
@@ -39,12 +41,9 @@ struct BuildFixture : ::testing::Test {
 
   void SetUp() override {
     ASSERT_TRUE(modules.Loaded()) << errors::LastText();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     output = (dir / "calendar.exe").string();
     ASSERT_TRUE(modules.PrjModule.Project.New());
   }
-  void TearDown() override { fs::remove_all(dir); }
   TXPrjFotoPack& pack() { return modules.PrjModule.ProjectPack; }
   TXFotoInfoObject& templateInfo() { return *pack().Prj().Foto().Info(); }
   TXBuildCommand command() {

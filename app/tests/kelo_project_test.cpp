@@ -16,17 +16,16 @@
 #include "persist/container_format.h"
 #include "persist/container_stream.h"
 #include "persist/object_text.h"
+#include "testing/temp_folder.h"
+#include "testing/pictures.h"
 
 namespace kelo {
 namespace {
 namespace fs = std::filesystem;
 
 void setPicture(TXImageObject& image, int w, int h, TXColor color) {
-  TXBitmap b(pf24bit);
-  b.SetSize(w, h);
-  b.Fill(color);
-  TXEncodedPicture e{"TJPEGImage", {}, w, h};
-  ASSERT_TRUE(EncodeJpeg(b, 80, e.bytes));
+  TXEncodedPicture e{"TJPEGImage", test_support::PlainPicture(w, h, color, test_support::TXPictureFormat::Jpeg, 80), w, h};
+  ASSERT_FALSE(e.bytes.empty());
   image.TakeEncoded(e);
 }
 
@@ -45,17 +44,15 @@ TXProjectDefaults testDefaults() {
 }
 
 struct ProjectContentFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("kelo_content_" + std::to_string(::getpid()));
+  test_support::TXTempFolder temp{"kelo_content"};
+  const fs::path& dir = temp.Path();
   TXDelegatedProjectManager manager;
   TXPrjFotoPack pack;
   std::unique_ptr<TXKeloProject> project;
   void SetUp() override {
     RegisterAllClasses();
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     project = std::make_unique<TXKeloProject>(manager, pack, testDefaults());
   }
-  void TearDown() override { fs::remove_all(dir); }
   std::string path(const char* n) { return (dir / n).string(); }
   TXFotoInfoObject& templateInfo() { return *pack.Prj().Foto().Info(); }
 };

@@ -16,6 +16,7 @@
 
 #include "core/errors.h"
 #include "core/stream.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -65,15 +66,14 @@ struct Events {
 };
 
 struct ProjectFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("kelo_project_" + std::to_string(::getpid()));
+  test_support::TXTempFolder temp{"kelo_project"};
+  const fs::path& dir = temp.Path();
   Script script;
   Events events;
   TXDelegatedProjectManager pm;
   std::string content = "first";  // what the content callbacks read and write
 
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
     pm.SetFileNames(&script);
     pm.SetMessages(&script);
     pm.Notifications().SubscribeAll(ObserverCallback::Of<&Events::On>(&events));
@@ -86,10 +86,6 @@ struct ProjectFixture : ::testing::Test {
         m.SetErrorState(psFailed);
       }
     };
-  }
-  void TearDown() override {
-    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(dir);
   }
   std::string path(const char* name) { return (dir / name).string(); }
   size_t count(const std::string& event) { return std::count(events.names.begin(), events.names.end(), event); }

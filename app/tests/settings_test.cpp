@@ -9,6 +9,7 @@
 #include "core/stream.h"
 #include "persist/object_text.h"
 #include "persist/persist_classes.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -21,18 +22,15 @@ class Settings : public ::testing::Test {
     RegisterPersistClasses(ClassRegistry());
     RegisterSettingsClasses(ClassRegistry());
     errors::Clear();
-    m_dir = fs::temp_directory_path() / ("kelo_settings_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
-    m_path = (m_dir / "kelopub.ini").string();
+    m_path = m_temp / "kelopub.ini";
   }
-  void TearDown() override { fs::remove_all(m_dir); }
 
   void Write(const std::string& text) {
     ASSERT_TRUE(WriteFileAtomic(m_path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size())));
   }
 
-  fs::path m_dir;
+  test_support::TXTempFolder m_temp{"kelo_settings"};
+  const fs::path& m_dir = m_temp.Path();
   std::string m_path;
   const std::string m_docs = "/home/u/Documents/";
 };

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/stream.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -14,17 +15,11 @@ namespace {
 namespace fs = std::filesystem;
 
 struct AtomicWrite : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("kelo_atomic_write_test_" + std::to_string(::getpid()));
-  fs::path outside = fs::temp_directory_path() / ("kelo_atomic_write_outside_" + std::to_string(::getpid()));
-  void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    std::ofstream(outside) << "the user's own file";
-  }
-  void TearDown() override {
-    fs::remove_all(dir);
-    fs::remove(outside);
-  }
+  test_support::TXTempFolder temp{"kelo_atomic_write_test"};
+  test_support::TXTempFolder outsideTemp{"kelo_atomic_write_outside"};
+  const fs::path& dir = temp.Path();
+  fs::path outside = outsideTemp.Path() / "own.txt";
+  void SetUp() override { std::ofstream(outside) << "the user's own file"; }
   std::string Path(const std::string& name) const { return (dir / name).string(); }
   static std::string Text(const fs::path& p) {
     std::ifstream in(p);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "core/clock.h"
+#include "testing/scratch_home.h"
 
 namespace kelo {
 namespace {
@@ -55,18 +56,16 @@ TEST(TextMacros, RegisteredExpandersRunInOrderAndUnregisterTheFirstMatch) {
 
 TEST(FolderPlaceholders, FollowTheEnvironmentAndEndWithASlash) {
   namespace fs = std::filesystem;
-  fs::path home = fs::temp_directory_path() / "kelo_macros_home";
+  test_support::TXScratchHome scratch("kelo_macros_home");
+  const fs::path& home = scratch.Path();
   fs::create_directories(home / ".config");
   {
     FILE* f = std::fopen((home / ".config/user-dirs.dirs").c_str(), "w");
     std::fputs("# comment\nXDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n", f);
     std::fclose(f);
   }
-  std::string oldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-  setenv("HOME", home.c_str(), 1);
-  unsetenv("XDG_CONFIG_HOME");
-  setenv("XDG_DATA_HOME", "/data/share", 1);
-  setenv("TMPDIR", "/scratch", 1);
+  scratch.Set("XDG_DATA_HOME", "/data/share");
+  scratch.Set("TMPDIR", "/scratch");
 
   TXAPSystem system;
   system.Initialize();
@@ -83,10 +82,6 @@ TEST(FolderPlaceholders, FollowTheEnvironmentAndEndWithASlash) {
   EXPECT_EQ(Expand("<exe>|<exen>|<data>kelopub.ini"),
             "/usr/lib/kelo/|/usr/lib/kelo/kelopub|/home/ann/.local/share/Norvane/Kelo/kelopub.ini");
 
-  setenv("HOME", oldHome.c_str(), 1);
-  unsetenv("XDG_DATA_HOME");
-  unsetenv("TMPDIR");
-  fs::remove_all(home);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "core/registry_file.h"
+#include "testing/temp_folder.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -10,15 +11,9 @@ namespace kelo {
 namespace {
 
 struct RegistryFixture : ::testing::Test {
-  // One folder per process: ctest runs the tests of this fixture side by side.
-  std::filesystem::path dir =
-      std::filesystem::temp_directory_path() / ("kelo_registry_test_" + std::to_string(::getpid()));
-  std::string path;
-  void SetUp() override {
-    std::filesystem::remove_all(dir);
-    path = (dir / "sub/registry.reg").string();
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  test_support::TXTempFolder temp{"kelo_registry_test"};
+  const std::filesystem::path& dir = temp.Path();
+  std::string path = temp / "sub/registry.reg";
 };
 
 TEST_F(RegistryFixture, ValuesSurviveAFreshReaderAndCompareWithoutCase) {

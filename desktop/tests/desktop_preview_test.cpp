@@ -19,6 +19,7 @@
 #include "streams/stream_items.h"
 #include "page/page_classes.h"
 #include "persist/persist_classes.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -157,8 +158,8 @@ TEST_F(DesktopPreview, WritesPngAndJpegThroughATemporaryFile) {
   TXHitAreas hits;
   input.screen = {320, 200};
   ASSERT_TRUE(RenderDesktopPreview(input, canvases, out, hits));
-  const auto dir = std::filesystem::temp_directory_path() / ("kelo_preview_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test_support::TXTempFolder temp("kelo_preview");
+  const std::filesystem::path& dir = temp.Path();
   for (const char* name : {"a.png", "b.jpg"}) {
     const std::string path = (dir / name).string();
     ASSERT_TRUE(WriteDesktopPicture(out, path)) << name;
@@ -168,7 +169,6 @@ TEST_F(DesktopPreview, WritesPngAndJpegThroughATemporaryFile) {
   }
   EXPECT_FALSE(WriteDesktopPicture(out, (dir / "c.bmp").string()));
   EXPECT_FALSE(std::filesystem::exists(dir / "c.bmp"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST(PreviewInputs, DatesAndLooks) {

@@ -17,6 +17,7 @@
 #include "streams/stream_classes.h"
 #include "page/page_classes.h"
 #include "persist/persist_classes.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -162,8 +163,8 @@ TEST_F(Mosaic, PngKeepsTransparencyAndJpegIsWhiteBeneath) {
   ASSERT_TRUE(MakeMosaicBitmap(fotos, mosaic));
   ASSERT_TRUE(ComposeMosaic(TXMosaicStyle::Horizontal, TXMosaicShadow::Png, mosaic, preview, shadows, png));
   ASSERT_TRUE(ComposeMosaic(TXMosaicStyle::Horizontal, TXMosaicShadow::Jpg, mosaic, preview, shadows, jpg));
-  const auto dir = std::filesystem::temp_directory_path() / ("kelo_mosaic_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test_support::TXTempFolder temp("kelo_mosaic");
+  const std::filesystem::path& dir = temp.Path();
   const std::string pngPath = (dir / "m.png").string(), jpgPath = (dir / "m.jpg").string();
   ASSERT_TRUE(WriteMosaic(png, TXMosaicShadow::Png, pngPath));
   ASSERT_TRUE(WriteMosaic(jpg, TXMosaicShadow::Jpg, jpgPath));
@@ -188,7 +189,6 @@ TEST_F(Mosaic, PngKeepsTransparencyAndJpegIsWhiteBeneath) {
   const std::string missing = (dir / "no" / "m.png").string();
   EXPECT_FALSE(WriteMosaic(png, TXMosaicShadow::Png, missing));
   EXPECT_FALSE(std::filesystem::exists(missing));
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Mosaic, OnlyPicturesTakeTiles) {

@@ -33,7 +33,7 @@ class InstallExecute : public ::testing::Test {
     return *m_install.AddFileItem(eoShow, saveUndo, data, 0.0, version, options, target);
   }
 
-  TXTempFolder m_temp{"install_exec"};
+  TXTempFolder m_temp{"kelo_install_exec"};
   TXTestMachine m_machine{m_temp.Path()};
   TXInstall m_install;
 };

@@ -35,19 +35,6 @@ std::string SettingsKey(const std::string& file, const std::string& object, cons
 
 }  // namespace
 
-TXTempFolder::TXTempFolder(const std::string& tag) {
-  static int counter = 0;
-  m_path = fs::temp_directory_path() /
-           ("kelo_" + tag + "_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-  fs::remove_all(m_path);
-  fs::create_directories(m_path);
-}
-
-TXTempFolder::~TXTempFolder() {
-  std::error_code ec;
-  fs::remove_all(m_path, ec);
-}
-
 void RegisterInstallTestClasses() {
   RegisterPersistClasses(ClassRegistry());
   RegisterStreamClasses(ClassRegistry());

@@ -14,21 +14,11 @@
 #include "core/registry_file.h"
 #include "package/install_machine.h"
 #include "package/install_script.h"
+#include "testing/temp_folder.h"
 
 namespace kelo::test {
 
-// A fresh folder below the system's temporary folder, removed with its contents.
-class TXTempFolder {
- public:
-  explicit TXTempFolder(const std::string& tag);
-  ~TXTempFolder();
-  TXTempFolder(const TXTempFolder&) = delete;
-  TXTempFolder& operator=(const TXTempFolder&) = delete;
-  const std::filesystem::path& Path() const { return m_path; }
-
- private:
-  std::filesystem::path m_path;
-};
+using test_support::TXTempFolder;
 
 // Registers the classes the install tests read and write.
 void RegisterInstallTestClasses();

@@ -167,7 +167,7 @@ class InstallerBuilder : public ::testing::Test {
   }
 
   TXPackageTestEnvironment m_env;
-  TXTempFolder m_temp{"installer"};
+  TXTempFolder m_temp{"kelo_installer"};
   std::string m_output = (m_temp.Path() / "Spring by Ann.exe").string();
   TXStreamCollection m_streams;
   TXImagesBox m_images;

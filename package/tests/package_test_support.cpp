@@ -9,6 +9,7 @@
 #include "package/adv_data.h"
 #include "package/adv_item.h"
 #include "package/package_classes.h"
+#include "testing/pictures.h"
 
 namespace kelo::test {
 
@@ -28,12 +29,7 @@ TXPackageTestEnvironment::~TXPackageTestEnvironment() {
 }
 
 std::vector<uint8_t> MakeJpeg(int width, int height, uint32_t color) {
-  TXBitmap bitmap(pf24bit);
-  EXPECT_TRUE(bitmap.SetSize(width, height));
-  bitmap.Fill(color);
-  std::vector<uint8_t> bytes;
-  EXPECT_TRUE(EncodeJpeg(bitmap, 80, bytes));
-  return bytes;
+  return test_support::PlainPicture(width, height, color, test_support::TXPictureFormat::Jpeg, 80);
 }
 
 void SetPicture(TXImageObject& image, int width, int height, uint32_t color) {

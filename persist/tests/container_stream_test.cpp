@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "persist/tests/container_fixture.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -495,15 +496,8 @@ TEST(ContainerStream, CopyToCompactsAndDropsDeletedRecords) {
 
 class ContainerFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = std::filesystem::temp_directory_path() /
-            ("kelo_container_" + std::to_string(::getpid()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(m_dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(m_dir); }
-  std::string path(const char* name) const { return (m_dir / name).string(); }
-  std::filesystem::path m_dir;
+  std::string path(const char* name) const { return m_temp / name; }
+  test_support::TXTempFolder m_temp{"kelo_container"};
 };
 
 TEST_F(ContainerFile, CreateUpdateAppendAndRead) {

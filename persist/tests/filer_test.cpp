@@ -12,6 +12,7 @@
 #include "persist/xml_filer.h"
 #include "persist/xml_object_format.h"
 #include "sample_classes.h"
+#include "testing/temp_folder.h"
 
 namespace kelo::test {
 namespace {
@@ -24,14 +25,11 @@ class Filer : public ::testing::Test {
     RegisterPersistClasses(ClassRegistry());
     RegisterSampleClasses(ClassRegistry());
     errors::Clear();
-    m_dir = fs::temp_directory_path() / ("kelo_filer_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
   }
-  void TearDown() override { fs::remove_all(m_dir); }
   std::string Path(const char* name) const { return (m_dir / name).string(); }
 
-  fs::path m_dir;
+  test_support::TXTempFolder m_temp{"kelo_filer"};
+  const fs::path& m_dir = m_temp.Path();
 };
 
 TEST_F(Filer, XmlFilerSavesAndLoadsOneObjectThroughTheHelpers) {

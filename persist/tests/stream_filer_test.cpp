@@ -16,6 +16,7 @@
 #include "persist/tests/container_fixture.h"
 #include "persist/tests/stream_filer_fixture.h"
 #include "sample_classes.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -290,9 +291,8 @@ TEST_F(StreamFiler, ContainerAtABaseOffset) {
 }
 
 TEST_F(StreamFiler, UpdateAndAppendFiles) {
-  const auto dir = std::filesystem::temp_directory_path() / ("kelo_filer_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
-  const std::string path = (dir / "album.wfp").string();
+  const test_support::TXTempFolder temp("kelo_filer");
+  const std::string path = temp / "album.wfp";
 
   // Missing files are saved anew.
   TXAlbumFiler first;
@@ -320,7 +320,6 @@ TEST_F(StreamFiler, UpdateAndAppendFiles) {
   ASSERT_TRUE(c.OpenFile(ofReadable, path));
   EXPECT_EQ(c.Groups().Count(), 4u);
   EXPECT_TRUE(c.IsComplete());
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "setup/local_machine.h"
 #include "setup/setup_paths.h"
 #include "setup/tests/setup_test_support.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -83,8 +84,8 @@ TEST_F(SetupSafety, TheNextRunFinishesTheRollBackOfARunThatWasKilled) {
   const std::string registry = TXRegistryFile().Path();
   const auto tree = test::SnapshotTree(home.Path());
   // The journal lives outside the folders the run changes.
-  const std::string journal =
-      (fs::temp_directory_path() / ("kelo_setup_journal_" + std::to_string(::getpid()))).string();
+  const test_support::TXTempFolder journalFolder("kelo_setup_journal");
+  const std::string journal = journalFolder / "journal";
 
   for (bool registryBefore : {false, true}) {
     SCOPED_TRACE(registryBefore ? "with a registry file" : "without a registry file");

@@ -11,40 +11,6 @@ namespace kelo::test {
 
 namespace fs = std::filesystem;
 
-namespace {
-constexpr const char* kVariables[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME"};
-}
-
-TXTempHome::TXTempHome(const std::string& tag) {
-  m_path = fs::temp_directory_path() / ("kelo_setup_" + tag + "_" + std::to_string(::getpid()));
-  fs::remove_all(m_path);
-  fs::create_directories(m_path / "Desktop");
-  for (const char* name : kVariables) {
-    const char* old = std::getenv(name);
-    m_saved[name] = old ? std::optional<std::string>(old) : std::nullopt;
-  }
-  ::setenv("HOME", m_path.c_str(), 1);
-  ::unsetenv("XDG_DATA_HOME");
-  ::unsetenv("XDG_CONFIG_HOME");
-  ::unsetenv("XDG_STATE_HOME");
-}
-
-TXTempHome::~TXTempHome() {
-  for (const auto& [name, value] : m_saved) {
-    if (value)
-      ::setenv(name.c_str(), value->c_str(), 1);
-    else
-      ::unsetenv(name.c_str());
-  }
-  std::error_code ec;
-  fs::permissions(m_path, fs::perms::owner_all, fs::perm_options::add, ec);
-  fs::remove_all(m_path, ec);
-}
-
-std::string TXTempHome::EnvPrefix() const {
-  return "env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_STATE_HOME HOME='" + m_path.string() + "' ";
-}
-
 bool TXScriptedConsole::Ask(const std::string& question, bool defaultAnswer) {
   questions.push_back(question);
   if (answers.empty()) return defaultAnswer;

@@ -12,28 +12,17 @@
 #include <vector>
 
 #include "core/registry_file.h"
+#include "testing/scratch_home.h"
 #include "setup/local_machine.h"
 
 namespace kelo::test {
 
-// A fresh folder that stands in for the user's home: HOME, XDG_DATA_HOME,
-// XDG_CONFIG_HOME, XDG_STATE_HOME and the desktop point into it while it lives.
-class TXTempHome {
+// The shared scratch home (HOME, the XDG folders and the desktop in it while it
+// lives) with the setup program's folders for it.
+class TXTempHome : public test_support::TXScratchHome {
  public:
-  explicit TXTempHome(const std::string& tag);
-  ~TXTempHome();
-  TXTempHome(const TXTempHome&) = delete;
-  TXTempHome& operator=(const TXTempHome&) = delete;
-
-  const std::filesystem::path& Path() const { return m_path; }
-  std::string Folder(const std::string& relative) const { return (m_path / relative).string() + "/"; }
-  // The environment to hand to a program run for this home ("HOME=..." ...).
-  std::string EnvPrefix() const;
+  explicit TXTempHome(const std::string& tag) : TXScratchHome("kelo_setup_" + tag) {}
   TXSetupFolders Folders() const { return TXSetupFolders::ForThisUser(); }
-
- private:
-  std::filesystem::path m_path;
-  std::map<std::string, std::optional<std::string>> m_saved;
 };
 
 class TXScriptedConsole : public TXSetupConsole {

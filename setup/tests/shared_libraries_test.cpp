@@ -7,6 +7,7 @@
 
 #include "core/stream.h"
 #include "setup/shared_libraries.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -44,8 +45,8 @@ TEST(SharedLibraries, DamagedOrForeignProgramsAreNoPrograms) {
 }
 
 TEST(SharedLibraries, MissingOnesAreNamedWithTheirPackages) {
-  const auto dir = std::filesystem::temp_directory_path() / ("kelo_libs_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  const test_support::TXTempFolder temp("kelo_libs");
+  const std::filesystem::path& dir = temp.Path();
   std::ofstream((dir / "libz.so.1").string()) << "x";
   const auto missing = MissingLibraries({"libz.so.1", "libQt6Gui.so.6", "libunknown.so.3"}, {dir.string()});
   ASSERT_EQ(missing, (std::vector<std::string>{"libQt6Gui.so.6", "libunknown.so.3"}));
@@ -54,7 +55,6 @@ TEST(SharedLibraries, MissingOnesAreNamedWithTheirPackages) {
   EXPECT_NE(message.find("  libunknown.so.3\n"), std::string::npos);
   EXPECT_NE(message.find("sudo apt-get install libqt6gui6"), std::string::npos);
   EXPECT_NE(message.find("Nothing was installed."), std::string::npos);
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

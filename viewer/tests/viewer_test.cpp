@@ -16,6 +16,7 @@
 #include "page/page_classes.h"
 #include "persist/persist_classes.h"
 #include "viewer/installed_calendar.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -31,12 +32,7 @@ class Viewer : public ::testing::Test {
     RegisterPageClasses(ClassRegistry());
     RegisterCalendarFileClasses(ClassRegistry());
   }
-  void SetUp() override {
-    dir = fs::temp_directory_path() / ("kelo_viewer_" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir / "Pictures");
-  }
-  void TearDown() override { fs::remove_all(dir); }
+  void SetUp() override { fs::create_directories(dir / "Pictures"); }
   static std::string Capture(const std::string& command) {
     std::string text;
     if (FILE* p = ::popen(command.c_str(), "r")) {
@@ -46,7 +42,8 @@ class Viewer : public ::testing::Test {
     }
     return text;
   }
-  fs::path dir;
+  test_support::TXTempFolder temp{"kelo_viewer"};
+  const fs::path& dir = temp.Path();
 };
 
 TEST_F(Viewer, NoCalendarOrADamagedSettingsFileIsReported) {

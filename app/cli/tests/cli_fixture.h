@@ -1,7 +1,7 @@
 #pragma once
 
-// The command line run in a home of its own (a temporary folder per process,
-// removed after each test), with JPEG pictures made here to import.
+// The command line run in a home of its own (a scratch home per test, removed
+// however the test ends), with JPEG pictures made here to import.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -15,39 +15,27 @@
 #include <vector>
 
 #include "app/cli/cli.h"
-#include "core/stream.h"
-#include "imaging/bitmap.h"
-#include "imaging/codec_jpeg.h"
+#include "testing/pictures.h"
+#include "testing/scratch_home.h"
 
 namespace kelo::cli {
 
 struct CliFixture : ::testing::Test {
-  explicit CliFixture(const std::string& name)
-      : dir(std::filesystem::temp_directory_path() / (name + "_" + std::to_string(::getpid()))) {}
+  explicit CliFixture(const std::string& name) : home(name) {}
 
-  std::filesystem::path dir;
+  test_support::TXScratchHome home;
+  const std::filesystem::path& dir = home.Path();
   std::string out, err;
 
   void SetUp() override {
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "home");
-    setenv("XDG_DATA_HOME", (dir / "home/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "home/config").c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove_all(dir);
+    home.Set("XDG_DATA_HOME", (dir / "home/share").string());
+    home.Set("XDG_CONFIG_HOME", (dir / "home/config").string());
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
   // Writes "pic<index>.jpg": a plain picture of one colour.
   void writePicture(int index, int width, int height, uint32_t color, int quality) {
-    TXBitmap b(pf24bit);
-    b.SetSize(width, height);
-    b.Fill(color);
-    std::vector<uint8_t> jpeg;
-    ASSERT_TRUE(EncodeJpeg(b, quality, jpeg));
-    ASSERT_TRUE(WriteFileAtomic(path("pic" + std::to_string(index) + ".jpg"), jpeg));
+    ASSERT_TRUE(test_support::WritePlainPicture(path("pic" + std::to_string(index) + ".jpg"), width, height, color,
+                                                test_support::TXPictureFormat::Jpeg, quality));
   }
   int run(std::vector<std::string> args) {
     std::vector<std::string_view> views(args.begin(), args.end());

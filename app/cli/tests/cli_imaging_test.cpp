@@ -15,6 +15,7 @@
 #include "imaging/codec_jpeg.h"
 #include "imaging/codec_png.h"
 #include "imaging/graphic.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -24,9 +25,6 @@ namespace fs = std::filesystem;
 class ImagingCommands : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("kelo_cli_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
     // A 300 x 200 photo-like JPEG and a 60 x 40 PNG whose left half is see-through.
     TXBitmap photo(pf32bit), logo(pf32bit);
     photo.SetSize(300, 200);
@@ -52,7 +50,6 @@ class ImagingCommands : public ::testing::Test {
     EncodePng(logo, true, bytes);
     WriteFileAtomic(Path("logo.png"), bytes);
   }
-  void TearDown() override { fs::remove_all(m_dir); }
 
   std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
@@ -69,7 +66,8 @@ class ImagingCommands : public ::testing::Test {
     return p;
   }
 
-  fs::path m_dir;
+  test_support::TXTempFolder m_temp{"kelo_cli"};
+  const fs::path& m_dir = m_temp.Path();
   std::ostringstream m_out, m_err;
 };
 

@@ -13,6 +13,7 @@
 #include "app/cli/cli.h"
 #include "core/stream.h"
 #include "persist/container_stream.h"
+#include "testing/temp_folder.h"
 
 namespace kelo::cli {
 namespace {
@@ -21,11 +22,6 @@ namespace fs = std::filesystem;
 
 class Inspect : public ::testing::Test {
  protected:
-  void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("kelo_inspect_" + std::to_string(::getpid()));
-    fs::create_directories(m_dir);
-  }
-  void TearDown() override { fs::remove_all(m_dir); }
 
   // A container with an object text, a string, a nested container and a data entry.
   static std::vector<uint8_t> SampleContainer() {
@@ -67,7 +63,8 @@ class Inspect : public ::testing::Test {
     return cli::Run(args, m_out, m_err);
   }
 
-  fs::path m_dir;
+  test_support::TXTempFolder m_temp{"kelo_inspect"};
+  const fs::path& m_dir = m_temp.Path();
   std::ostringstream m_out, m_err;
 };
 

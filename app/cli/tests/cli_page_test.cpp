@@ -15,6 +15,7 @@
 #include "core/stream.h"
 #include "imaging/codec_jpeg.h"
 #include "imaging/codec_png.h"
+#include "testing/temp_folder.h"
 
 namespace kelo {
 namespace {
@@ -27,9 +28,6 @@ class RenderPageCommand : public ::testing::Test {
  protected:
   static void SetUpTestSuite() { ::setenv("QT_QPA_PLATFORM", "offscreen", 1); }
   void SetUp() override {
-    m_dir = fs::temp_directory_path() / ("kelo_render_" + std::to_string(::getpid()) + "_" +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::create_directories(m_dir);
     TXBitmap photo(pf32bit);
     photo.SetSize(480, 320);
     photo.Fill(kPhoto);
@@ -37,7 +35,6 @@ class RenderPageCommand : public ::testing::Test {
     EncodePng(photo, false, bytes);
     WriteFileAtomic(Path("photo.png"), bytes);
   }
-  void TearDown() override { fs::remove_all(m_dir); }
   std::string Path(const std::string& name) const { return (m_dir / name).string(); }
 
   int Run(std::vector<std::string> args) {
@@ -58,7 +55,8 @@ class RenderPageCommand : public ::testing::Test {
     WriteFileAtomic(Path(name), std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   }
 
-  fs::path m_dir;
+  test_support::TXTempFolder m_temp{"kelo_render"};
+  const fs::path& m_dir = m_temp.Path();
   std::ostringstream out, err;
 };
 

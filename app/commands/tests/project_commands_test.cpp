@@ -13,6 +13,8 @@
 #include "imaging/codec_png.h"
 #include "imaging/graphic.h"
 #include "package/adv_part_data.h"
+#include "testing/pictures.h"
+#include "testing/scratch_home.h"
 
 namespace kelo {
 namespace {
@@ -30,27 +32,18 @@ class ScriptPrompt : public TXUserPrompt {
 
 // Sessions in a home of their own, on pictures made here.
 struct CommandsFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("kelo_commands_" + std::to_string(::getpid()));
+  test_support::TXScratchHome home{"kelo_commands"};
+  const fs::path& dir = home.Path();
 
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir / "home");
-    setenv("XDG_DATA_HOME", (dir / "home/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "home/config").c_str(), 1);
+    home.Set("XDG_DATA_HOME", (dir / "home/share").string());
+    home.Set("XDG_CONFIG_HOME", (dir / "home/config").string());
     for (int i = 0; i < 13; ++i) writePicture("pic" + std::to_string(i) + ".jpg", 64 + i, 48, false);
-  }
-  void TearDown() override {
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
   std::vector<uint8_t> writePicture(const std::string& name, int w, int h, bool png) {
-    TXBitmap b(pf24bit);
-    b.SetSize(w, h);
-    b.Fill(0x406080 + w);
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(png ? EncodePng(b, false, bytes) : EncodeJpeg(b, 90, bytes));
+    using test_support::TXPictureFormat;
+    std::vector<uint8_t> bytes = test_support::PlainPicture(w, h, 0x406080 + w, png ? TXPictureFormat::Png : TXPictureFormat::Jpeg);
     EXPECT_TRUE(WriteFileAtomic(path(name), bytes));
     return bytes;
   }

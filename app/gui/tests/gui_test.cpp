@@ -25,6 +25,8 @@
 #include "imaging/codec_jpeg.h"
 #include "imaging/codec_png.h"
 #include "package/adv_data.h"
+#include "testing/pictures.h"
+#include "testing/scratch_home.h"
 
 namespace kelo {
 namespace {
@@ -55,7 +57,8 @@ class ScriptPrompt : public TXUserPrompt {
 };
 
 struct GuiFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("kelo_gui_" + std::to_string(::getpid()));
+  test_support::TXScratchHome home{"kelo_gui"};
+  const fs::path& dir = home.Path();
   ScriptPrompt prompt;
   TXGuiServices services;
   std::deque<std::vector<std::string>> files;      // answers of the file dialogs
@@ -68,10 +71,8 @@ struct GuiFixture : ::testing::Test {
 
   void SetUp() override {
     App();
-    fs::remove_all(dir);
-    fs::create_directories(dir / "home");
-    setenv("XDG_DATA_HOME", (dir / "home/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "home/config").c_str(), 1);
+    home.Set("XDG_DATA_HOME", (dir / "home/share").string());
+    home.Set("XDG_CONFIG_HOME", (dir / "home/config").string());
     services.prompt = &prompt;
     services.chooseFiles = [this](const TXFileQuestion& q) {
       fileCaptions.push_back(q.caption);
@@ -107,18 +108,11 @@ struct GuiFixture : ::testing::Test {
     window.reset();
     if (session) session->SetMessages(nullptr);
     session.reset();
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
   std::string picture(const std::string& name, int w, int h, bool png = false) {
-    TXBitmap b(pf24bit);
-    b.SetSize(w, h);
-    b.Fill(0x406080 + w);
-    std::vector<uint8_t> bytes;
-    EXPECT_TRUE(png ? EncodePng(b, false, bytes) : EncodeJpeg(b, 90, bytes));
-    EXPECT_TRUE(WriteFileAtomic(path(name), bytes));
+    using test_support::TXPictureFormat;
+    test_support::WritePlainPicture(path(name), w, h, 0x406080 + w, png ? TXPictureFormat::Png : TXPictureFormat::Jpeg);
     return path(name);
   }
   // A new project titled "Summer" with `n` pictures, saved as cal.prskelo.

@@ -24,6 +24,8 @@
 #include "core/stream.h"
 #include "imaging/codec_jpeg.h"
 #include "imaging/graphic.h"
+#include "testing/pictures.h"
+#include "testing/scratch_home.h"
 
 namespace kelo {
 namespace {
@@ -39,7 +41,8 @@ class TellingPrompt : public TXUserPrompt {
 };
 
 struct MosaicDialogFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("kelo_mosaic_dialog_" + std::to_string(::getpid()));
+  test_support::TXScratchHome home{"kelo_mosaic_dialog"};
+  const fs::path& dir = home.Path();
   std::vector<bool> asked;  // png or not, per question
   std::string answer;
 
@@ -51,28 +54,16 @@ struct MosaicDialogFixture : ::testing::Test {
     if (!QApplication::instance()) new QApplication(argc, argv);
   }
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir / "home");
-    setenv("XDG_DATA_HOME", (dir / "home/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "home/config").c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
+    home.Set("XDG_DATA_HOME", (dir / "home/share").string());
+    home.Set("XDG_CONFIG_HOME", (dir / "home/config").string());
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
   void newProject(TXAppSession& s, int n) {
     ASSERT_TRUE(NewProject(s, "Summer", {.author = "Ann"}));
     std::vector<std::string> files;
     for (int i = 0; i < n; ++i) {
-      TXBitmap b(pf24bit);
-      b.SetSize(120, 80);
-      b.Fill(0x204080 + i * 0x101010);
-      std::vector<uint8_t> jpeg;
-      ASSERT_TRUE(EncodeJpeg(b, 90, jpeg));
       files.push_back(path("pic" + std::to_string(i) + ".jpg"));
-      ASSERT_TRUE(WriteFileAtomic(files.back(), jpeg));
+      ASSERT_TRUE(test_support::WritePlainPicture(files.back(), 120, 80, 0x204080 + i * 0x101010));
     }
     TXImportOptions keep;
     keep.resize = {0, 0};
