@@ -5,6 +5,7 @@
 // encoding); the library never prints and never ends the program.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -21,6 +22,32 @@ inline constexpr int kJpegDefaultQuality = 75;
 // the picture limits (refused before any pixel memory is taken). On failure out
 // is empty.
 bool DecodeJpeg(std::span<const uint8_t> bytes, TXBitmap& out);
+
+// Reads a JPEG picture's scan lines from the top, a few at a time, as 32-bit
+// rows (blue, green, red, 255): what DecodeJpeg gives, without ever holding the
+// whole picture. Open makes DecodeJpeg's checks; a failure records the reason
+// and closes the reader.
+class TXJpegLineReader {
+ public:
+  TXJpegLineReader();
+  ~TXJpegLineReader();
+  TXJpegLineReader(const TXJpegLineReader&) = delete;
+  TXJpegLineReader& operator=(const TXJpegLineReader&) = delete;
+
+  // Reads the header and starts decoding. `bytes` must outlive the reading.
+  bool Open(std::span<const uint8_t> bytes);
+  int Width() const;
+  int Height() const;
+  int LinesRead() const;
+  // Reads the next `count` lines into rows[0 .. count), each Width() x 4 bytes.
+  // Reading the last line also checks that the data did not end early.
+  bool ReadLines(uint8_t* const* rows, int count);
+
+ private:
+  void Close();
+  struct State;
+  std::unique_ptr<State> m;
+};
 
 // Reads only the picture's size from its header.
 bool ReadJpegSize(std::span<const uint8_t> bytes, TXSize& size);
