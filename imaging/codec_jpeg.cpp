@@ -213,7 +213,7 @@ struct Encoder {
   Destination dest;
 };
 
-bool GuardedEncode(Encoder& e, const TXBitmap& bitmap, int quality) {
+bool GuardedEncode(Encoder& e, const TXBitmap& bitmap, int quality, TXJpegTables tables) {
   if (setjmp(e.err.jump)) return false;
   jpeg_create_compress(&e.cinfo);
   e.dest.pub.init_destination = InitDestination;
@@ -226,6 +226,7 @@ bool GuardedEncode(Encoder& e, const TXBitmap& bitmap, int quality) {
   e.cinfo.in_color_space = bitmap.Format() == pf32bit ? JCS_EXT_BGRX : JCS_EXT_BGR;
   jpeg_set_defaults(&e.cinfo);
   jpeg_set_quality(&e.cinfo, quality, TRUE);
+  e.cinfo.optimize_coding = tables == TXJpegTables::Optimized ? TRUE : FALSE;
   jpeg_start_compress(&e.cinfo, TRUE);
   while (e.cinfo.next_scanline < e.cinfo.image_height) {
     // The library does not write through its row pointers.
@@ -351,7 +352,7 @@ bool ReadJpegSize(std::span<const uint8_t> bytes, TXSize& size) {
   return true;
 }
 
-bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out) {
+bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out, TXJpegTables tables) {
   out.clear();
   if (bitmap.Empty()) return Fail(ecWrite, 0, "cannot encode an empty picture as JPEG");
   auto e = std::make_unique<Encoder>();  // the output buffer makes it too large for the stack
@@ -359,7 +360,7 @@ bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out) 
   e->cinfo.err = &e->err.pub;
   InitErrors(e->err);
   e->dest.out = &out;
-  const bool ok = GuardedEncode(*e, bitmap, std::clamp(quality, 1, 100));
+  const bool ok = GuardedEncode(*e, bitmap, std::clamp(quality, 1, 100), tables);
   jpeg_destroy_compress(&e->cinfo);
   if (!ok) {
     out.clear();

@@ -52,9 +52,16 @@ class TXJpegLineReader {
 // Reads only the picture's size from its header.
 bool ReadJpegSize(std::span<const uint8_t> bytes, TXSize& size);
 
+// The Huffman tables a JPEG is written with: the standard tables, or tables
+// fitted to the picture's own coefficients (a second look at them while
+// encoding; smaller files holding exactly the same pixels).
+enum class TXJpegTables { Standard, Optimized };
+
 // Encodes a 24- or 32-bit bitmap (the fourth byte is ignored) with the given
 // quality (limited to 1..100) and the codec's defaults otherwise (4:2:0 chroma,
-// baseline Huffman tables). out receives the whole file.
-bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out);
+// baseline, the standard Huffman tables unless asked for fitted ones). out
+// receives the whole file.
+bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out,
+                TXJpegTables tables = TXJpegTables::Standard);
 
 }  // namespace kelo

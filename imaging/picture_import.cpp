@@ -82,7 +82,9 @@ bool ImportPictureFile(const std::string& path, const TXImportOptions& options, 
 
   TXEncodedPicture result{std::string(kJpegClass), {}, bitmap.Width(), bitmap.Height()};
   const int quality = options.autoCompress ? kImportQualityCompressed : kImportQualityFull;
-  if (!EncodeJpeg(bitmap, quality, result.bytes)) return false;
+  // Huffman tables fitted to the picture: files 6 to 10 % smaller at quality 80
+  // for a few milliseconds more, the pixels unchanged.
+  if (!EncodeJpeg(bitmap, quality, result.bytes, TXJpegTables::Optimized)) return false;
   out = std::move(result);
   return true;
 }

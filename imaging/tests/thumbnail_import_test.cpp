@@ -177,7 +177,8 @@ TEST_F(PictureFiles, StreamedImportGivesTheBytesOfTheWholeDecode) {
     ASSERT_TRUE(DrawPlacedSized(drawn, options.resize.width, options.resize.height, {decoded, false},
                                 TXPlacement::Stretch, place));
     std::vector<uint8_t> expected;
-    ASSERT_TRUE(EncodeJpeg(drawn, options.autoCompress ? kImportQualityCompressed : kImportQualityFull, expected));
+    ASSERT_TRUE(EncodeJpeg(drawn, options.autoCompress ? kImportQualityCompressed : kImportQualityFull, expected,
+                           TXJpegTables::Optimized));
     EXPECT_EQ(streamed.bytes, expected);
     EXPECT_EQ((TXSize{streamed.width, streamed.height}), options.resize);
   }
