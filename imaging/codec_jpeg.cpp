@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -125,21 +126,28 @@ inline uint8_t CmykChannel(uint8_t c, uint8_t k, bool inverted) {
   return static_cast<uint8_t>((cc * kk + 127) / 255);
 }
 
-// Reads every scan line into `out` (allocated by the caller); CMYK lines pass
-// through `cmykRow` (width x 4 bytes, also the caller's).
-bool GuardedReadPixels(Decoder& d, TXBitmap& out, uint8_t* cmykRow) {
+// Starts decoding: BGRA lines, or CMYK lines that ReadLines converts.
+bool GuardedStart(Decoder& d) {
   if (setjmp(d.err.jump)) return false;
   const bool cmyk = d.cinfo.jpeg_color_space == JCS_CMYK || d.cinfo.jpeg_color_space == JCS_YCCK;
   d.cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_start_decompress(&d.cinfo);
+  return true;
+}
+
+// Reads the next `count` scan lines into rows (each width x 4 bytes); CMYK lines
+// pass through `cmykRow` (width x 4 bytes, the caller's).
+bool GuardedReadLines(Decoder& d, uint8_t* const* rows, int count, uint8_t* cmykRow) {
+  if (setjmp(d.err.jump)) return false;
+  const bool cmyk = d.cinfo.out_color_space == JCS_CMYK;
   const bool inverted = d.cinfo.saw_Adobe_marker;
-  while (d.cinfo.output_scanline < d.cinfo.output_height) {
-    const int y = static_cast<int>(d.cinfo.output_scanline);
-    JSAMPROW row = cmyk ? cmykRow : out.ScanLine(y);
+  const JDIMENSION width = d.cinfo.output_width;
+  for (int i = 0; i < count; ++i) {
+    JSAMPROW row = cmyk ? cmykRow : rows[i];
     if (jpeg_read_scanlines(&d.cinfo, &row, 1) != 1) return false;
     if (cmyk) {
-      uint8_t* p = out.ScanLine(y);
-      for (int x = 0; x < out.Width(); ++x, p += 4) {
+      uint8_t* p = rows[i];
+      for (JDIMENSION x = 0; x < width; ++x, p += 4) {
         const uint8_t* s = cmykRow + static_cast<size_t>(x) * 4;
         p[0] = CmykChannel(s[2], s[3], inverted);
         p[1] = CmykChannel(s[1], s[3], inverted);
@@ -205,7 +213,7 @@ struct Encoder {
   Destination dest;
 };
 
-bool GuardedEncode(Encoder& e, const TXBitmap& bitmap, int quality) {
+bool GuardedEncode(Encoder& e, const TXBitmap& bitmap, int quality, TXJpegTables tables) {
   if (setjmp(e.err.jump)) return false;
   jpeg_create_compress(&e.cinfo);
   e.dest.pub.init_destination = InitDestination;
@@ -218,6 +226,7 @@ bool GuardedEncode(Encoder& e, const TXBitmap& bitmap, int quality) {
   e.cinfo.in_color_space = bitmap.Format() == pf32bit ? JCS_EXT_BGRX : JCS_EXT_BGR;
   jpeg_set_defaults(&e.cinfo);
   jpeg_set_quality(&e.cinfo, quality, TRUE);
+  e.cinfo.optimize_coding = tables == TXJpegTables::Optimized ? TRUE : FALSE;
   jpeg_start_compress(&e.cinfo, TRUE);
   while (e.cinfo.next_scanline < e.cinfo.image_height) {
     // The library does not write through its row pointers.
@@ -230,22 +239,45 @@ bool GuardedEncode(Encoder& e, const TXBitmap& bitmap, int quality) {
 
 }  // namespace
 
-bool DecodeJpeg(std::span<const uint8_t> bytes, TXBitmap& out) {
-  out = TXBitmap(pf32bit);
+struct TXJpegLineReader::State {
   Decoder d;
+  bool open = false;
+  std::vector<uint8_t> cmykRow;
+};
+
+TXJpegLineReader::TXJpegLineReader() = default;
+
+TXJpegLineReader::~TXJpegLineReader() { Close(); }
+
+void TXJpegLineReader::Close() {
+  if (m && m->open) jpeg_destroy_decompress(&m->d.cinfo);
+  m.reset();
+}
+
+int TXJpegLineReader::Width() const { return m ? static_cast<int>(m->d.cinfo.output_width) : 0; }
+int TXJpegLineReader::Height() const { return m ? static_cast<int>(m->d.cinfo.output_height) : 0; }
+int TXJpegLineReader::LinesRead() const { return m ? static_cast<int>(m->d.cinfo.output_scanline) : 0; }
+
+bool TXJpegLineReader::Open(std::span<const uint8_t> bytes) {
+  Close();
+  auto state = std::make_unique<State>();
+  Decoder& d = state->d;
   if (!OpenDecoder(bytes, d)) return false;
-  struct Closer {
-    Decoder& d;
-    ~Closer() { jpeg_destroy_decompress(&d.cinfo); }
-  } closer{d};
+  state->open = true;
+  m = std::move(state);
+  auto fail = [this] {
+    Close();
+    return false;
+  };
 
   const J_COLOR_SPACE space = d.cinfo.jpeg_color_space;
   if (space != JCS_GRAYSCALE && space != JCS_YCbCr && space != JCS_RGB && space != JCS_CMYK && space != JCS_YCCK) {
-    return Fail(ecRead, 0,
-                "cannot decode the JPEG picture: unsupported colour layout (" +
-                    std::to_string(d.cinfo.num_components) + " components)");
+    Fail(ecRead, 0,
+         "cannot decode the JPEG picture: unsupported colour layout (" + std::to_string(d.cinfo.num_components) +
+             " components)");
+    return fail();
   }
-  if (!CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height, "JPEG picture")) return false;
+  if (!CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height, "JPEG picture")) return fail();
   // Huffman coding spends at least one bit on every 8 x 8 block of every
   // component, so a file this small cannot hold the blocks its header claims:
   // refuse before taking the pixel memory.
@@ -254,23 +286,59 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, TXBitmap& out) {
     for (int c = 0; c < d.cinfo.num_components; ++c)
       blocks += uint64_t{d.cinfo.comp_info[c].width_in_blocks} * d.cinfo.comp_info[c].height_in_blocks;
     if (blocks / 8 > bytes.size()) {
-      return Fail(ecRead, 0, "cannot decode the JPEG picture: the data is too short for " +
-                                 std::to_string(d.cinfo.image_width) + " x " + std::to_string(d.cinfo.image_height) +
-                                 " pixels");
+      Fail(ecRead, 0,
+           "cannot decode the JPEG picture: the data is too short for " + std::to_string(d.cinfo.image_width) +
+               " x " + std::to_string(d.cinfo.image_height) + " pixels");
+      return fail();
     }
   }
-  TXBitmap pixels(pf32bit);
-  std::vector<uint8_t> cmykRow;
-  if (!pixels.SetSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height))) return false;
   try {
-    cmykRow.resize(static_cast<size_t>(d.cinfo.image_width) * 4);
+    m->cmykRow.resize(static_cast<size_t>(d.cinfo.image_width) * 4);
   } catch (const std::bad_alloc&) {
-    return Fail(ecRead, 0, "not enough memory to decode the JPEG picture");
+    Fail(ecRead, 0, "not enough memory to decode the JPEG picture");
+    return fail();
   }
-  if (!GuardedReadPixels(d, pixels, cmykRow.data())) return FailDecode(d, "bad data");
+  if (!GuardedStart(d)) {
+    FailDecode(d, "bad data");
+    return fail();
+  }
+  return true;
+}
+
+bool TXJpegLineReader::ReadLines(uint8_t* const* rows, int count) {
+  if (!m) return Fail(ecRead, 0, "cannot decode the JPEG picture: no picture is open");
+  Decoder& d = m->d;
+  if (count < 0 || count > Height() - LinesRead()) {
+    return Fail(ecRead, 0, "cannot decode the JPEG picture: read beyond the last scan line");
+  }
+  if (!GuardedReadLines(d, rows, count, m->cmykRow.data())) {
+    FailDecode(d, "bad data");
+    Close();
+    return false;
+  }
   // An end marker before the last line (one we had to invent, or the file's
   // own) means the file is cut short.
-  if (d.src.endedEarly || d.err.endOfImageTooSoon) return Fail(ecRead, 0, "cannot decode the JPEG picture: the data ends early");
+  if (d.cinfo.output_scanline == d.cinfo.output_height && (d.src.endedEarly || d.err.endOfImageTooSoon)) {
+    Close();
+    return Fail(ecRead, 0, "cannot decode the JPEG picture: the data ends early");
+  }
+  return true;
+}
+
+bool DecodeJpeg(std::span<const uint8_t> bytes, TXBitmap& out) {
+  out = TXBitmap(pf32bit);
+  TXJpegLineReader reader;
+  if (!reader.Open(bytes)) return false;
+  TXBitmap pixels(pf32bit);
+  if (!pixels.SetSize(reader.Width(), reader.Height())) return false;
+  // A few lines per call: the library hands out up to its own row group at once.
+  constexpr int kLines = 16;
+  uint8_t* rows[kLines];
+  for (int y = 0; y < pixels.Height(); y += kLines) {
+    const int n = std::min(kLines, pixels.Height() - y);
+    for (int i = 0; i < n; ++i) rows[i] = pixels.ScanLine(y + i);
+    if (!reader.ReadLines(rows, n)) return false;
+  }
   out = std::move(pixels);
   return true;
 }
@@ -284,7 +352,7 @@ bool ReadJpegSize(std::span<const uint8_t> bytes, TXSize& size) {
   return true;
 }
 
-bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out) {
+bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out, TXJpegTables tables) {
   out.clear();
   if (bitmap.Empty()) return Fail(ecWrite, 0, "cannot encode an empty picture as JPEG");
   auto e = std::make_unique<Encoder>();  // the output buffer makes it too large for the stack
@@ -292,7 +360,7 @@ bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out) 
   e->cinfo.err = &e->err.pub;
   InitErrors(e->err);
   e->dest.out = &out;
-  const bool ok = GuardedEncode(*e, bitmap, std::clamp(quality, 1, 100));
+  const bool ok = GuardedEncode(*e, bitmap, std::clamp(quality, 1, 100), tables);
   jpeg_destroy_compress(&e->cinfo);
   if (!ok) {
     out.clear();

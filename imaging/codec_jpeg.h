@@ -5,6 +5,7 @@
 // encoding); the library never prints and never ends the program.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -22,12 +23,45 @@ inline constexpr int kJpegDefaultQuality = 75;
 // is empty.
 bool DecodeJpeg(std::span<const uint8_t> bytes, TXBitmap& out);
 
+// Reads a JPEG picture's scan lines from the top, a few at a time, as 32-bit
+// rows (blue, green, red, 255): what DecodeJpeg gives, without ever holding the
+// whole picture. Open makes DecodeJpeg's checks; a failure records the reason
+// and closes the reader.
+class TXJpegLineReader {
+ public:
+  TXJpegLineReader();
+  ~TXJpegLineReader();
+  TXJpegLineReader(const TXJpegLineReader&) = delete;
+  TXJpegLineReader& operator=(const TXJpegLineReader&) = delete;
+
+  // Reads the header and starts decoding. `bytes` must outlive the reading.
+  bool Open(std::span<const uint8_t> bytes);
+  int Width() const;
+  int Height() const;
+  int LinesRead() const;
+  // Reads the next `count` lines into rows[0 .. count), each Width() x 4 bytes.
+  // Reading the last line also checks that the data did not end early.
+  bool ReadLines(uint8_t* const* rows, int count);
+
+ private:
+  void Close();
+  struct State;
+  std::unique_ptr<State> m;
+};
+
 // Reads only the picture's size from its header.
 bool ReadJpegSize(std::span<const uint8_t> bytes, TXSize& size);
 
+// The Huffman tables a JPEG is written with: the standard tables, or tables
+// fitted to the picture's own coefficients (a second look at them while
+// encoding; smaller files holding exactly the same pixels).
+enum class TXJpegTables { Standard, Optimized };
+
 // Encodes a 24- or 32-bit bitmap (the fourth byte is ignored) with the given
 // quality (limited to 1..100) and the codec's defaults otherwise (4:2:0 chroma,
-// baseline Huffman tables). out receives the whole file.
-bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out);
+// baseline, the standard Huffman tables unless asked for fitted ones). out
+// receives the whole file.
+bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out,
+                TXJpegTables tables = TXJpegTables::Standard);
 
 }  // namespace kelo

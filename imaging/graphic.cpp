@@ -14,8 +14,7 @@ namespace kelo {
 
 namespace {
 
-// Encoded pictures larger than this are refused before they are read.
-constexpr int64_t kMaxEncodedSize = int64_t{2} << 30;
+constexpr int64_t kMaxEncodedSize = kMaxEncodedPictureSize;
 
 std::string_view KindWord(std::string_view className) {
   if (className == kJpegClass) return "a JPEG picture";

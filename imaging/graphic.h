@@ -159,6 +159,9 @@ class TXGraphicRegistry {
   std::vector<Kind> m_kinds;
 };
 
+// Encoded picture files larger than this are refused before they are read.
+inline constexpr int64_t kMaxEncodedPictureSize = int64_t{2} << 30;
+
 // A picture: one graphic of whatever kind its source needs.
 class TXPicture {
  public:
@@ -168,6 +171,10 @@ class TXPicture {
   // Data of another kind fails with a message that says which kind it holds.
   bool LoadFromStream(std::string_view className, TXStream& stream);
   bool LoadFromBytes(std::string_view className, std::span<const uint8_t> bytes);
+  // The same, keeping the given bytes without a copy.
+  bool LoadFromBytes(std::string_view className, std::vector<uint8_t>&& bytes) {
+    return Load(className, std::move(bytes));
+  }
 
   void Clear() { m_graphic.reset(); }
   bool Empty() const { return !m_graphic || m_graphic->Empty(); }

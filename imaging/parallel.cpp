@@ -6,12 +6,40 @@
 #include <thread>
 #include <vector>
 
+#include "core/errors.h"
+
 namespace kelo {
 
-int ParallelWidth() {
-  static const int width = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-  return width;
+namespace {
+
+// The calling thread's share of the cores inside ParallelTasks (0: all of them).
+thread_local int t_share = 0;
+
+// Starts threads 1 .. parts - 1 running work(part) and runs work(0) here; a
+// thread that cannot be started leaves its share to the others.
+template <typename Work>
+void RunParts(int parts, const Work& work) {
+  std::vector<std::thread> workers;
+  workers.reserve(static_cast<size_t>(parts - 1));
+  for (int p = 1; p < parts; ++p) {
+    try {
+      workers.emplace_back(work, p);
+    } catch (const std::system_error&) {
+      break;  // the threads already running and this one share the work
+    }
+  }
+  work(0);
+  for (std::thread& t : workers) t.join();
 }
+
+}  // namespace
+
+int ProcessorCount() {
+  static const int count = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  return count;
+}
+
+int ParallelWidth() { return t_share > 0 ? t_share : ProcessorCount(); }
 
 void ParallelRanges(int count, int64_t workPerItem, const std::function<void(int, int, int)>& fn, int grain,
                     int64_t minWork) {
@@ -29,20 +57,33 @@ void ParallelRanges(int count, int64_t workPerItem, const std::function<void(int
     return std::min(count, static_cast<int>(int64_t{grains} * chunk / chunks) * grain);
   };
   std::atomic<int> next{0};
-  auto work = [&](int part) {
+  RunParts(parts, [&](int part) {
     for (int c = next.fetch_add(1); c < chunks; c = next.fetch_add(1)) fn(part, bound(c), bound(c + 1));
-  };
-  std::vector<std::thread> workers;
-  workers.reserve(static_cast<size_t>(parts - 1));
-  for (int p = 1; p < parts; ++p) {
-    try {
-      workers.emplace_back(work, p);
-    } catch (const std::system_error&) {
-      break;  // the threads already running and this one share the chunks
-    }
+  });
+}
+
+void ParallelTasks(int count, int workers, const std::function<void(int task)>& fn) {
+  if (count <= 0) return;
+  const int cores = ParallelWidth();
+  if (workers <= 0) workers = cores;
+  workers = std::clamp(workers, 1, count);
+  if (workers == 1) {
+    for (int task = 0; task < count; ++task) fn(task);
+    return;
   }
-  work(0);
-  for (std::thread& t : workers) t.join();
+  // The share is fixed for the whole run: a task that starts while the others
+  // finish their last tasks keeps to it, so no core is ever asked for twice.
+  const int share = std::max(1, cores / workers);
+  std::atomic<int> next{0};
+  RunParts(workers, [&](int part) {
+    const int saved = t_share;
+    t_share = share;
+    const uint32_t id = errors::CurrentThreadId();
+    if (part > 0) errors::RegisterThread(id);
+    for (int task = next.fetch_add(1); task < count; task = next.fetch_add(1)) fn(task);
+    if (part > 0) errors::UnregisterThread(id);
+    t_share = saved;
+  });
 }
 
 }  // namespace kelo

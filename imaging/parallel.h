@@ -1,6 +1,7 @@
 #pragma once
 
-// Splitting one job's rows over the processor's cores.
+// Splitting work over the processor's cores: one job's rows (ParallelRanges),
+// or several independent jobs one per thread (ParallelTasks).
 
 #include <cstdint>
 #include <functional>
@@ -18,7 +19,22 @@ namespace kelo {
 void ParallelRanges(int count, int64_t workPerItem, const std::function<void(int, int, int)>& fn, int grain = 1,
                     int64_t minWork = 200'000);
 
-// The number of threads ParallelRanges uses for a large job (the core count, 1 to 8).
+// The number of threads ParallelRanges uses for a large job on the calling
+// thread: the core count (1 to 8), or inside a ParallelTasks task that task's
+// share of the cores.
 int ParallelWidth();
+
+// The number of cores the program uses (1 to 8).
+int ProcessorCount();
+
+// Runs fn(task) once for every task in [0, count), each on one thread, at most
+// `workers` at a time (the calling thread is one of them; 0 or less means one
+// per core). Tasks start in order. While they run, each worker's ParallelRanges
+// gets an even share of the cores (at least 1 thread), so two tasks on two cores
+// filter on one thread each instead of four threads fighting for two cores.
+// Worker threads have their own error records; a task that fails should copy
+// what it needs from errors::Current() before it returns. If a thread cannot be
+// started, the others take its tasks. fn must not throw.
+void ParallelTasks(int count, int workers, const std::function<void(int task)>& fn);
 
 }  // namespace kelo

@@ -94,11 +94,11 @@ KELO_INLINE void CopyFourthBytes(uint8_t* out, const uint8_t* srcRow, const TXPi
 // sum still adds its taps in table order.
 constexpr int kBlock = 4;
 
-template <bool kFilterFourth>
-KELO_INLINE void HorizontalRows(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin,
-                                int rowEnd, float* scratch) {
+// srcRow(y) gives source row y, outRow(y) the intermediate row y.
+template <bool kFilterFourth, typename SrcRow, typename OutRow>
+KELO_INLINE void HorizontalRows(const SrcRow& srcRow, int srcWidth, const TXPixWeightMap& table, const OutRow& outRow,
+                                int rowBegin, int rowEnd, float* scratch) {
   static_assert(kBlock == 4, "two Float8 accumulators hold a block");
-  const int srcWidth = src.Width();
   const int outWidth = table.Columns();
   const int outValues = outWidth * 4;
   float* rowf = scratch;                                               // the block's source pixels
@@ -109,7 +109,7 @@ KELO_INLINE void HorizontalRows(const TXBitmap& src, const TXPixWeightMap& table
     // side (one cache line per source pixel); every source pixel is read by about
     // 2r outputs. A short last block repeats its last row.
     const uint8_t* s[kBlock];
-    for (int r = 0; r < kBlock; ++r) s[r] = src.ScanLine(y0 + std::min(r, rows - 1));
+    for (int r = 0; r < kBlock; ++r) s[r] = srcRow(y0 + std::min(r, rows - 1));
     for (int x = 0; x < srcWidth; ++x) {
       float* f = rowf + static_cast<size_t>(x) * (kBlock * 4);
       for (int r = 0; r < kBlock; ++r) {
@@ -133,7 +133,7 @@ KELO_INLINE void HorizontalRows(const TXBitmap& src, const TXPixWeightMap& table
     }
     // Round whole rows (a short block's repeated rows are not written).
     for (int r = 0; r < rows; ++r) {
-      uint8_t* o = reinterpret_cast<uint8_t*>(out.Row(y0 + r));
+      uint8_t* o = outRow(y0 + r);
       const float* f = sums + r * outValues;
       RoundRow(o, f, outValues);
       if constexpr (!kFilterFourth) CopyFourthBytes(o, s[r], table, outWidth);
@@ -141,10 +141,11 @@ KELO_INLINE void HorizontalRows(const TXBitmap& src, const TXPixWeightMap& table
   }
 }
 
-template <bool kFilterFourth>
-KELO_INLINE void VerticalRows(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin,
-                              int rowEnd, float* acc) {
-  const int values = in.Columns() * 4;
+// inRow(j) gives intermediate row j, each `columns` pixels.
+template <bool kFilterFourth, typename InRow>
+KELO_INLINE void VerticalRows(const InRow& inRow, int columns, const TXPixWeightMap& table, TXBitmap& dst,
+                              int rowBegin, int rowEnd, float* acc) {
+  const int values = columns * 4;
   for (int y = rowBegin; y < rowEnd; ++y) {
     const TXPixWeight* tap = table.TapData(y);
     const int n = table.Count(y);
@@ -154,18 +155,18 @@ KELO_INLINE void VerticalRows(const TXRGBAMap& in, const TXPixWeightMap& table, 
       continue;
     }
     {
-      const uint8_t* row = reinterpret_cast<const uint8_t*>(in.Row(tap[0].src));
+      const uint8_t* row = inRow(tap[0].src);
       const float w = tap[0].weight;
       for (int i = 0; i < values; ++i) acc[i] = w * row[i];
     }
     for (int k = 1; k < n; ++k) {
-      const uint8_t* row = reinterpret_cast<const uint8_t*>(in.Row(tap[k].src));
+      const uint8_t* row = inRow(tap[k].src);
       const float w = tap[k].weight;
       for (int i = 0; i < values; ++i) acc[i] += w * row[i];
     }
     RoundRow(d, acc, values);
     if constexpr (!kFilterFourth) {
-      const uint8_t* last = reinterpret_cast<const uint8_t*>(in.Row(tap[n - 1].src));
+      const uint8_t* last = inRow(tap[n - 1].src);
       for (int i = 3; i < values; i += 4) d[i] = last[i];
     }
   }
@@ -188,22 +189,55 @@ size_t HorizontalScratch(int srcWidth, int dstWidth) {
 KELO_VECTOR_CLONES
 void HorizontalPass(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin, int rowEnd,
                     TXFourthByte fourth, std::span<float> scratch) {
+  const auto srcRow = [&](int y) { return src.ScanLine(y); };
+  const auto outRow = [&](int y) { return reinterpret_cast<uint8_t*>(out.Row(y)); };
   if (fourth == TXFourthByte::Filtered) {
-    HorizontalRows<true>(src, table, out, rowBegin, rowEnd, scratch.data());
+    HorizontalRows<true>(srcRow, src.Width(), table, outRow, rowBegin, rowEnd, scratch.data());
   } else {
-    HorizontalRows<false>(src, table, out, rowBegin, rowEnd, scratch.data());
+    HorizontalRows<false>(srcRow, src.Width(), table, outRow, rowBegin, rowEnd, scratch.data());
   }
 }
 
 KELO_VECTOR_CLONES
 void VerticalPass(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin, int rowEnd,
                   TXFourthByte fourth, std::span<float> scratch) {
+  const auto inRow = [&](int j) { return reinterpret_cast<const uint8_t*>(in.Row(j)); };
   if (fourth == TXFourthByte::Filtered) {
-    VerticalRows<true>(in, table, dst, rowBegin, rowEnd, scratch.data());
+    VerticalRows<true>(inRow, in.Columns(), table, dst, rowBegin, rowEnd, scratch.data());
   } else {
-    VerticalRows<false>(in, table, dst, rowBegin, rowEnd, scratch.data());
+    VerticalRows<false>(inRow, in.Columns(), table, dst, rowBegin, rowEnd, scratch.data());
   }
 }
+
+namespace {
+
+// The streaming passes: `count` source rows given by pointers into as many
+// intermediate rows; and target rows [rowBegin, rowEnd) from intermediate rows
+// kept in a ring, row j in ring[j % ringSize].
+KELO_VECTOR_CLONES
+void HorizontalPassRows(const uint8_t* const* srcRows, int srcWidth, const TXPixWeightMap& table,
+                        uint8_t* const* outRows, int count, TXFourthByte fourth, float* scratch) {
+  const auto srcRow = [&](int y) { return srcRows[y]; };
+  const auto outRow = [&](int y) { return outRows[y]; };
+  if (fourth == TXFourthByte::Filtered) {
+    HorizontalRows<true>(srcRow, srcWidth, table, outRow, 0, count, scratch);
+  } else {
+    HorizontalRows<false>(srcRow, srcWidth, table, outRow, 0, count, scratch);
+  }
+}
+
+KELO_VECTOR_CLONES
+void VerticalPassRing(const uint8_t* const* ring, int ringSize, int columns, const TXPixWeightMap& table,
+                      TXBitmap& dst, int rowBegin, int rowEnd, TXFourthByte fourth, float* scratch) {
+  const auto inRow = [&](int j) { return ring[j % ringSize]; };
+  if (fourth == TXFourthByte::Filtered) {
+    VerticalRows<true>(inRow, columns, table, dst, rowBegin, rowEnd, scratch);
+  } else {
+    VerticalRows<false>(inRow, columns, table, dst, rowBegin, rowEnd, scratch);
+  }
+}
+
+}  // namespace
 
 bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel& kernel, TXFourthByte fourth,
               TXBitmap& dst, TXWeightTableCache& cache) {
@@ -255,6 +289,107 @@ bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel
   ParallelRanges(height, int64_t{width} * vTable->Rows(), [&](int part, int begin, int end) {
     VerticalPass(inter, *vTable, out, begin, end, fourth, slice(part));
   });
+  dst = std::move(out);
+  return true;
+}
+
+bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int width, int height,
+                    const TXFilterKernel& kernel, TXFourthByte fourth, TXBitmap& dst, TXWeightTableCache& cache) {
+  dst = TXBitmap(pf32bit);
+  if (srcWidth <= 0 || srcHeight <= 0) return true;
+  if (!CheckPictureSize(srcWidth, srcHeight, "source picture")) return false;
+  if (width <= 0 || height <= 0) return true;
+  if (!CheckPictureSize(width, height, "resampled picture")) return false;
+  if (srcWidth <= 3 || srcHeight <= 3 || width <= 3 || height <= 3) {
+    // The plain stretch of tiny pictures reads the whole source.
+    TXBitmap src(pf32bit);
+    if (!src.SetSize(srcWidth, srcHeight)) return false;
+    std::vector<uint8_t*> rows(static_cast<size_t>(srcHeight));
+    for (int y = 0; y < srcHeight; ++y) rows[static_cast<size_t>(y)] = src.ScanLine(y);
+    if (!source(rows.data(), srcHeight)) return false;
+    return StretchFallback(src, width, height, dst);
+  }
+
+  const auto hTable = cache.Get(width, srcWidth, kernel);
+  const auto vTable = cache.Get(height, srcHeight, kernel);
+  if (!hTable || !vTable) return false;
+
+  // Which intermediate rows each target row y needs: its taps lie within
+  // [lo[y], hi[y]], where lo never falls and hi never falls as y grows (lo is
+  // the least tap of y and every later row, hi the greatest of y and every
+  // earlier one). Rows below lo[y] are never read again once y is due.
+  std::vector<int> lo(static_cast<size_t>(height)), hi(static_cast<size_t>(height));
+  int span = 1;
+  {
+    int least = srcHeight;
+    for (int y = height - 1; y >= 0; --y) {
+      const TXPixWeight* tap = vTable->TapData(y);
+      for (int k = 0; k < vTable->Count(y); ++k) least = std::min(least, static_cast<int>(tap[k].src));
+      lo[static_cast<size_t>(y)] = least;
+    }
+    int greatest = -1;
+    for (int y = 0; y < height; ++y) {
+      const TXPixWeight* tap = vTable->TapData(y);
+      for (int k = 0; k < vTable->Count(y); ++k) greatest = std::max(greatest, static_cast<int>(tap[k].src));
+      hi[static_cast<size_t>(y)] = greatest;
+      span = std::max(span, greatest - lo[static_cast<size_t>(y)] + 1);
+    }
+  }
+
+  // Source rows come in bands: a few blocks for one thread, more when the band's
+  // rows are split over several (fewer thread starts). A target row is made as
+  // soon as the rows it needs are in, and a band of new rows can only replace
+  // rows that no target row still to come reads, so the ring holds the widest
+  // need plus one band.
+  const int parts = ParallelWidth();
+  const int band = std::min(srcHeight, parts > 1 ? kBlock * 16 : kBlock * 4);
+  const int ringSize = std::min(srcHeight, span + band);
+  TXBitmap bandRows(pf32bit);
+  TXRGBAMap ring;
+  TXBitmap out(pf32bit);
+  std::vector<float> scratch;
+  const size_t scratchPer = std::max(HorizontalScratch(srcWidth, width), static_cast<size_t>(width) * 4);
+  std::vector<uint8_t*> srcRows(static_cast<size_t>(band)), ringRows(static_cast<size_t>(ringSize));
+  try {
+    scratch.resize(scratchPer * static_cast<size_t>(parts));
+  } catch (const std::bad_alloc&) {
+    return Fail(ecRead, 0, "not enough memory to resample the picture");
+  }
+  if (!bandRows.SetSize(srcWidth, band) || !ring.SetSize(width, ringSize) || !out.SetSize(width, height)) {
+    return Fail(ecRead, 0, "not enough memory to resample the picture");
+  }
+  for (int i = 0; i < band; ++i) srcRows[static_cast<size_t>(i)] = bandRows.ScanLine(i);
+  for (int i = 0; i < ringSize; ++i) ringRows[static_cast<size_t>(i)] = reinterpret_cast<uint8_t*>(ring.Row(i));
+  auto slice = [&](int part) { return scratch.data() + scratchPer * static_cast<size_t>(part); };
+
+  int made = 0;  // target rows made
+  auto makeReady = [&](int produced) {
+    int ready = made;
+    while (ready < height && hi[static_cast<size_t>(ready)] < produced) ++ready;
+    const int first = made;
+    ParallelRanges(ready - first, int64_t{width} * vTable->Rows(), [&](int part, int begin, int end) {
+      VerticalPassRing(ringRows.data(), ringSize, width, *vTable, out, first + begin, first + end, fourth,
+                       slice(part));
+    });
+    made = ready;
+  };
+  makeReady(0);  // target rows without taps
+  std::vector<uint8_t*> outRows(static_cast<size_t>(band));
+  for (int produced = 0; produced < srcHeight;) {
+    const int n = std::min(band, srcHeight - produced);
+    if (!source(srcRows.data(), n)) return false;
+    for (int i = 0; i < n; ++i)
+      outRows[static_cast<size_t>(i)] = ringRows[static_cast<size_t>((produced + i) % ringSize)];
+    ParallelRanges(
+        n, int64_t{width} * hTable->Rows(),
+        [&](int part, int begin, int end) {
+          HorizontalPassRows(srcRows.data() + begin, srcWidth, *hTable, outRows.data() + begin, end - begin, fourth,
+                             slice(part));
+        },
+        kBlock);
+    produced += n;
+    makeReady(produced);
+  }
   dst = std::move(out);
   return true;
 }

@@ -21,6 +21,8 @@
 // Both passes split their rows over the processor's cores. The weight tables come
 // from the cache once per resampling, before any worker starts.
 
+#include <cstdint>
+#include <functional>
 #include <span>
 
 #include "imaging/bitmap.h"
@@ -47,6 +49,20 @@ inline bool ResampleOpaque(const TXBitmap& src, int width, int height, const TXF
 inline bool ResampleAlpha(const TXBitmap& src, int width, int height, const TXFilterKernel& kernel, TXBitmap& dst) {
   return Resample(src, width, height, kernel, TXFourthByte::Filtered, dst);
 }
+
+// Where the streaming resample takes its source rows: fills rows[0 .. count)
+// (each source width x 4 bytes) with the next rows from the top. False stops the
+// resampling (the source records why).
+using TXRowSource = std::function<bool(uint8_t* const* rows, int count)>;
+
+// Resample of a 32-bit source that arrives row by row: the same bytes as
+// Resample, keeping only the source rows of one band and the intermediate rows
+// the vertical pass still needs (a few dozen), so the whole source and the
+// whole intermediate map are never held. The target rows are made as soon as
+// their rows are in.
+bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int width, int height,
+                    const TXFilterKernel& kernel, TXFourthByte fourth, TXBitmap& dst,
+                    TXWeightTableCache& cache = TXWeightTableCache::Global());
 
 // The two passes on their own (the benchmark drives them directly).
 //

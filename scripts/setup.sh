@@ -27,6 +27,9 @@ packages=(
   gsettings-desktop-schemas
   # the peer tool the page rendering benchmark is measured beside (desktop/bench)
   imagemagick
+  # the import benchmarks' peers and timer (imaging/bench): libvips, the bare
+  # libjpeg codec tools, hyperfine, and GNU time for peak memory
+  libvips-tools libjpeg-turbo-progs hyperfine time
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #include "app/commands/project_commands.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "core/stream.h"
 #include "core/text_file.h"
 #include "imaging/image_object.h"
+#include "imaging/parallel.h"
 #include "imaging/thumbnail.h"
 #include "package/adv_part_data.h"
 
@@ -164,29 +166,59 @@ TXCommandResult LoadPicture(const std::string& file, const TXImportOptions& opti
 TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string>& files,
                             const TXImportOptions& options,
                             const std::function<void(const std::string& file, const TXEncodedPicture&)>& added) {
+  // Every file is imported (with its thumbnail) before the project is touched,
+  // several at once on a small pool: one picture per worker, so no more decoded
+  // pictures are alive than there are workers. The first file in order that
+  // cannot be imported fails the whole command; files after it are not started.
+  struct Imported {
+    TXEncodedPicture picture;
+    TXEncodedPicture thumbnail;
+    bool ok = false;
+    TXErrorData error;
+  };
+  std::vector<Imported> imported(files.size());
+  std::atomic<size_t> firstFailed{files.size()};
+  ParallelTasks(static_cast<int>(files.size()), 0, [&](int task) {
+    const size_t i = static_cast<size_t>(task);
+    if (i > firstFailed.load()) return;
+    Imported& one = imported[i];
+    errors::Clear();
+    if (!ImportPictureFile(files[i], options, one.picture)) {
+      one.error = errors::Current();
+      size_t seen = firstFailed.load();
+      while (i < seen && !firstFailed.compare_exchange_weak(seen, i)) {
+      }
+      return;
+    }
+    // A thumbnail that cannot be made stays empty, as the picture slot shows it.
+    MakeThumbnail(one.picture.dataClass, one.picture.bytes, kThumbnailBackground, kThumbnailBox, kThumbnailBox,
+                  one.thumbnail);
+    one.ok = true;
+  });
+  if (const size_t bad = firstFailed.load(); bad < files.size()) {
+    errors::SetError(imported[bad].error.code, imported[bad].error.detail, imported[bad].error.text);
+    return TXCommandResult::Failed("cannot import \"" + files[bad] + "\"");
+  }
+
   addEmptySlot(session);
   TXFotoCollection& fotos = session.Pack().Fotos();
-  TXCommandResult result;
   // Pictures keep their order; an empty slot left at the end stays last.
-  for (const std::string& file : files) {
-    TXEncodedPicture picture;
-    if (!ImportPictureFile(file, options, picture)) {
-      result = TXCommandResult::Failed("cannot import \"" + file + "\"");
-      break;
-    }
+  for (size_t i = 0; i < files.size(); ++i) {
+    const Imported& one = imported[i];
     TXFotoItem* f = fotos.Add();
     fotos.Move(fotos.Count() - 1, PictureCount(fotos) - 1);  // before the empty slot
-    f->SetName(std::filesystem::path(file).stem().string());
-    takePicture(*f, picture);
+    f->SetName(std::filesystem::path(files[i]).stem().string());
+    f->Data().TakeEncoded(one.picture);
+    f->Thn().TakeEncoded(one.thumbnail);
     f->SetUseInfo(true);
     f->CreateInfo();
     f->CreateDisplay();
     session.Pack().Prj().ApplyDefaults(*f);
     f->Prj().m_useDefaultImageData = true;
     session.Project().SetModified(true);
-    if (added) added(file, picture);
+    if (added) added(files[i], one.picture);
   }
-  return result;
+  return TXCommandResult::Ok();
 }
 
 TXCommandResult RemovePictures(TXAppSession& session, std::vector<int> indexes) {

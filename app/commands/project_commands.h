@@ -89,8 +89,9 @@ inline constexpr const char* kErrorLoadingFileText = "Error loading file ";
 // picture as it was; the error then reads "Error loading file " and the name.
 TXCommandResult LoadPicture(const std::string& file, const TXImportOptions& options, TXFotoItem& picture);
 // Imports the files in order before the empty slot; each picture follows the
-// calendar's information. `added` hears of every picture taken. Stops at the
-// first file that cannot be imported (those before it stay added).
+// calendar's information. `added` hears of every picture taken, in order. The
+// files are imported several at once; when one cannot be imported, nothing is
+// added and the error names the first such file.
 TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string>& files,
                             const TXImportOptions& options,
                             const std::function<void(const std::string& file, const TXEncodedPicture&)>& added = {});

@@ -96,30 +96,65 @@ void BM_WeightTable(benchmark::State& state) {
 }
 BENCHMARK(BM_WeightTable)->Unit(benchmark::kMicrosecond);
 
-// The codec's share of the import job, for comparison with the passes.
-void BM_DecodeJpeg(benchmark::State& state) {
+// The photo as a camera JPEG.
+const std::vector<uint8_t>& PhotoJpeg() {
   static const std::vector<uint8_t> jpeg = [] {
     std::vector<uint8_t> bytes;
     EncodeJpeg(Photo(), 92, bytes);
     return bytes;
   }();
+  return jpeg;
+}
+
+// The codec's share of the import job, for comparison with the passes.
+void BM_DecodeJpeg(benchmark::State& state) {
   TXBitmap out;
   for (auto _ : state) {
-    DecodeJpeg(jpeg, out);
+    DecodeJpeg(PhotoJpeg(), out);
     benchmark::DoNotOptimize(out.ScanLine(0));
   }
 }
 BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
 
+// The import's encode with the standard Huffman tables (0) and with tables
+// fitted to the picture (1); "bytes" is the file's size.
 void BM_EncodeJpeg(benchmark::State& state) {
   TXBitmap small;
   ResampleOpaque(Photo(), kDstW, kDstH, ImportKernel(), small);
+  const TXJpegTables tables = state.range(0) ? TXJpegTables::Optimized : TXJpegTables::Standard;
   std::vector<uint8_t> bytes;
   for (auto _ : state) {
-    EncodeJpeg(small, 80, bytes);
+    EncodeJpeg(small, 80, bytes, tables);
     benchmark::DoNotOptimize(bytes.data());
   }
+  state.counters["bytes"] = static_cast<double>(bytes.size());
 }
-BENCHMARK(BM_EncodeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EncodeJpeg)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The import's decode and resample: the whole photo decoded, then resampled,
+// against its scan lines decoded straight into the passes. Every round takes
+// fresh memory, as every import does.
+void BM_DecodeThenResample(benchmark::State& state) {
+  for (auto _ : state) {
+    TXBitmap whole, dst;
+    DecodeJpeg(PhotoJpeg(), whole);
+    ResampleOpaque(whole, kDstW, kDstH, ImportKernel(), dst);
+    benchmark::DoNotOptimize(dst.ScanLine(0));
+  }
+}
+BENCHMARK(BM_DecodeThenResample)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DecodeIntoResample(benchmark::State& state) {
+  for (auto _ : state) {
+    TXBitmap dst;
+    TXJpegLineReader reader;
+    reader.Open(PhotoJpeg());
+    ResampleStream(
+        reader.Width(), reader.Height(), [&](uint8_t* const* rows, int count) { return reader.ReadLines(rows, count); },
+        kDstW, kDstH, ImportKernel(), TXFourthByte::LastTap, dst);
+    benchmark::DoNotOptimize(dst.ScanLine(0));
+  }
+}
+BENCHMARK(BM_DecodeIntoResample)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -198,6 +198,14 @@ TEST(Codecs, RoundTrips) {
   ASSERT_TRUE(EncodeJpeg(opaque, 80, bytes));
   EXPECT_EQ(FirstQuantizer(bytes), 6);
   EXPECT_LT(bytes.size(), large);
+  // Huffman tables fitted to the picture: a smaller file of the same pixels.
+  std::vector<uint8_t> fitted;
+  TXBitmap standardPixels, fittedPixels;
+  ASSERT_TRUE(EncodeJpeg(opaque, 80, fitted, TXJpegTables::Optimized));
+  EXPECT_LT(fitted.size(), bytes.size());
+  ASSERT_TRUE(DecodeJpeg(bytes, standardPixels));
+  ASSERT_TRUE(DecodeJpeg(fitted, fittedPixels));
+  for (int y = 0; y < 30; ++y) ASSERT_EQ(std::memcmp(fittedPixels.ScanLine(y), standardPixels.ScanLine(y), 40 * 4), 0);
 
   // PNG keeps every byte, the alpha included.
   const TXBitmap alpha = Gradient(40, 30, 0);

@@ -332,6 +332,48 @@ TEST(Resample, SplitWorkEqualsOnePiece) {
   for (int y = 0; y < 333; ++y) ASSERT_EQ(std::memcmp(split.ScanLine(y), whole.ScanLine(y), 400 * 4), 0) << y;
 }
 
+TEST(Resample, StreamedRowsGiveTheSameBytes) {
+  // Reductions and enlargements, tall and short, with supports wider than the
+  // picture, on both fourth-byte paths, and a tiny side that stretches plainly.
+  struct Case {
+    int sw, sh, w, h;
+  } cases[] = {{900, 700, 400, 333}, {64, 300, 50, 17},  {40, 30, 333, 410}, {500, 8, 37, 120},
+               {7, 9, 300, 200},     {200, 150, 2, 90},  {120, 1000, 90, 1000}, {5, 400, 6, 6}};
+  for (const Case& c : cases) {
+    for (const TXFourthByte fourth : {TXFourthByte::LastTap, TXFourthByte::Filtered}) {
+      SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.w) + "x" +
+                   std::to_string(c.h) + (fourth == TXFourthByte::Filtered ? " alpha" : " opaque"));
+      TXBitmap src = Picture(c.sw, c.sh, [](int x, int y) { return (x * 7 + y * 13 + (x ^ y)) & 0xFF; });
+      for (int y = 0; y < c.sh; ++y)
+        for (int x = 0; x < c.sw; ++x) src.Pixel(x, y)[3] = static_cast<uint8_t>(x * 31 + y * 5);
+      TXBitmap whole, streamed;
+      ASSERT_TRUE(Resample(src, c.w, c.h, ImportKernel(), fourth, whole));
+      int next = 0, calls = 0;
+      const auto source = [&](uint8_t* const* rows, int count) {
+        ++calls;
+        for (int i = 0; i < count; ++i) std::memcpy(rows[i], src.ScanLine(next + i), static_cast<size_t>(c.sw) * 4);
+        next += count;
+        return true;
+      };
+      ASSERT_TRUE(ResampleStream(c.sw, c.sh, source, c.w, c.h, ImportKernel(), fourth, streamed));
+      EXPECT_EQ(next, c.sh);
+      ASSERT_EQ(streamed.Size(), whole.Size());
+      for (int y = 0; y < c.h; ++y)
+        ASSERT_EQ(std::memcmp(streamed.ScanLine(y), whole.ScanLine(y), static_cast<size_t>(c.w) * 4), 0) << y;
+    }
+  }
+  // A source that fails stops the resampling with nothing made.
+  TXBitmap out;
+  int given = 0;
+  const auto failing = [&](uint8_t* const*, int count) {
+    given += count;
+    return given < 100;
+  };
+  EXPECT_FALSE(ResampleStream(300, 400, failing, 100, 100, ImportKernel(), TXFourthByte::LastTap, out));
+  EXPECT_TRUE(out.Empty());
+  EXPECT_LT(given, 400);
+}
+
 TEST(Resample, RefusesSizesBeyondTheLimits) {
   TXBitmap out;
   EXPECT_FALSE(ResampleOpaque(Picture(8, 8, Pattern), 100000, 100000, ImportKernel(), out));

@@ -12,10 +12,12 @@
 #include "core/stream.h"
 #include "imaging/codec_jpeg.h"
 #include "imaging/codec_png.h"
+#include "imaging/filter_kernel.h"
 #include "imaging/graphic.h"
 #include "imaging/orientation.h"
 #include "imaging/picture_import.h"
 #include "imaging/picture_resize.h"
+#include "imaging/placement.h"
 #include "imaging/tests/test_pictures.h"
 #include "imaging/thumbnail.h"
 #include "testing/temp_folder.h"
@@ -151,6 +153,34 @@ TEST_F(PictureFiles, ImportFollowsTheOptions) {
     } else {
       EXPECT_EQ(FirstQuantizer(out.bytes), c.quantizer);
     }
+  }
+}
+
+TEST_F(PictureFiles, StreamedImportGivesTheBytesOfTheWholeDecode) {
+  // A photo-like JPEG: the import resamples it while decoding; the result must
+  // be the bytes of decoding it whole and drawing it at the size.
+  TXBitmap photo = Picture(1203, 905);
+  for (int y = 0; y < photo.Height(); ++y)
+    for (int x = 0; x < photo.Width(); ++x) photo.Pixel(x, y)[2] = static_cast<uint8_t>((x * x + 3 * y) ^ (y / 7));
+  const std::vector<uint8_t> file = Jpeg(photo);
+  const std::string path = Write("photo.jpg", file);
+  for (const TXImportOptions& options :
+       {TXImportOptions{{640, 480}, true}, TXImportOptions{{1920, 1280}, false}, TXImportOptions{{1203, 905}, true}}) {
+    SCOPED_TRACE(std::to_string(options.resize.width) + "x" + std::to_string(options.resize.height));
+    TXEncodedPicture streamed;
+    ASSERT_TRUE(ImportPictureFile(path, options, streamed)) << errors::LastText();
+    TXBitmap decoded, drawn(pf32bit);
+    ASSERT_TRUE(DecodeJpeg(file, decoded));
+    TXPlaceOptions place;
+    place.kernel = &ImportKernel();
+    place.brush = TXBrush::Solid(clWhite);
+    ASSERT_TRUE(DrawPlacedSized(drawn, options.resize.width, options.resize.height, {decoded, false},
+                                TXPlacement::Stretch, place));
+    std::vector<uint8_t> expected;
+    ASSERT_TRUE(EncodeJpeg(drawn, options.autoCompress ? kImportQualityCompressed : kImportQualityFull, expected,
+                           TXJpegTables::Optimized));
+    EXPECT_EQ(streamed.bytes, expected);
+    EXPECT_EQ((TXSize{streamed.width, streamed.height}), options.resize);
   }
 }
 

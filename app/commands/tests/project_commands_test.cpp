@@ -7,11 +7,13 @@
 #include <filesystem>
 
 #include "app/commands/enabling.h"
+#include "core/errors.h"
 #include "core/stream.h"
 #include "imaging/bitmap.h"
 #include "imaging/codec_jpeg.h"
 #include "imaging/codec_png.h"
 #include "imaging/graphic.h"
+#include "imaging/thumbnail.h"
 #include "package/adv_part_data.h"
 #include "testing/pictures.h"
 #include "testing/scratch_home.h"
@@ -127,13 +129,66 @@ TEST_F(CommandsFixture, AddPicturesKeepsTheirOrderBeforeTheEmptySlot) {
   ASSERT_TRUE(AddPictures(s, {path("pic5.jpg")}, ImportOptionsFromSettings(s)));
   EXPECT_EQ(fotos.Item(3).Data().Width(), 1920);
 
-  // A file that is no picture stops the import; those before it stay.
+  // One file that is no picture among many adds nothing; the error names the
+  // first bad file in order, with the decoder's reason in the error record.
   ASSERT_TRUE(WriteFileAtomic(path("notes.jpg"), std::vector<uint8_t>{'n', 'o'}));
-  const TXCommandResult bad = AddPictures(s, {path("pic6.jpg"), path("notes.jpg"), path("pic7.jpg")}, keep);
+  s.Project().SetModified(false);
+  std::vector<std::string> files = pictures(13);
+  files.insert(files.begin() + 9, path("missing.jpg"));
+  files.insert(files.begin() + 4, path("notes.jpg"));
+  errors::Clear();
+  const TXCommandResult bad = AddPictures(s, files, keep);
   EXPECT_FALSE(bad);
   EXPECT_EQ(bad.error, "cannot import \"" + path("notes.jpg") + "\"");
-  EXPECT_EQ(names(s), (std::vector<std::string>{"pic0", "pic1", "pic2", "pic5", "pic6"}));
+  EXPECT_NE(errors::LastText().find("not a JPEG"), std::string::npos) << errors::LastText();
+  EXPECT_EQ(names(s), (std::vector<std::string>{"pic0", "pic1", "pic2", "pic5"}));
+  EXPECT_EQ(fotos.Count(), 5);
   EXPECT_TRUE(fotos.Item(fotos.Count() - 1).Data().IsEmpty());
+  EXPECT_FALSE(s.Project().Modified());
+}
+
+TEST_F(CommandsFixture, AddingManyAtOnceGivesTheBytesOfOneAtATime) {
+  // Pictures of different sizes and contents, resampled and re-encoded.
+  for (int i = 0; i < 9; ++i) {
+    TXBitmap b(pf32bit);
+    ASSERT_TRUE(b.SetSize(300 + 37 * i, 200 + 11 * i));
+    for (int y = 0; y < b.Height(); ++y)
+      for (int x = 0; x < b.Width(); ++x) {
+        uint8_t* p = b.Pixel(x, y);
+        p[0] = static_cast<uint8_t>(x * (i + 1));
+        p[1] = static_cast<uint8_t>(y * 3 + i * 20);
+        p[2] = static_cast<uint8_t>((x ^ y) + i);
+        p[3] = 255;
+      }
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(EncodeJpeg(b, 90, bytes));
+    ASSERT_TRUE(WriteFileAtomic(path("many" + std::to_string(i) + ".jpg"), bytes));
+  }
+  std::vector<std::string> files;
+  for (int i = 0; i < 9; ++i) files.push_back(path("many" + std::to_string(i) + ".jpg"));
+  TXImportOptions options;
+  options.resize = {240, 160};
+
+  TXAppSession s;
+  ASSERT_TRUE(NewProject(s, "Summer", {.author = "Ann"}));
+  std::vector<std::string> heard;
+  ASSERT_TRUE(AddPictures(s, files, options, [&](const std::string& file, const TXEncodedPicture&) {
+    heard.push_back(file);
+  }));
+  EXPECT_EQ(heard, files);
+  const TXFotoCollection& fotos = s.Pack().Fotos();
+  ASSERT_EQ(PictureCount(fotos), 9);
+  for (int i = 0; i < 9; ++i) {
+    TXEncodedPicture alone, thumbnail;
+    ASSERT_TRUE(ImportPictureFile(files[static_cast<size_t>(i)], options, alone));
+    ASSERT_TRUE(MakeThumbnail(alone.dataClass, alone.bytes, kThumbnailBackground, kThumbnailBox, kThumbnailBox,
+                              thumbnail));
+    const TXFotoItem& f = fotos.Item(i);
+    EXPECT_EQ(f.DisplayName(), "many" + std::to_string(i));
+    EXPECT_EQ(std::vector<uint8_t>(f.Data().Bytes().begin(), f.Data().Bytes().end()), alone.bytes) << i;
+    EXPECT_EQ(std::vector<uint8_t>(f.Thn().Bytes().begin(), f.Thn().Bytes().end()), thumbnail.bytes) << i;
+    EXPECT_EQ(f.Thn().Width(), thumbnail.width);
+  }
 }
 
 TEST_F(CommandsFixture, LoadIntoAPictureKeepsItOnFailure) {
