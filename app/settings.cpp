@@ -96,6 +96,7 @@ const TXClassInfo& TXPrsKeloProjectIniObject::StaticClass() {
   static const TXClassInfo info = TXClassBuilder<P, TXProjectIniObject>("TXPrsKeloProjectIniObject")
       .Object("AutoResize", &P::m_autoResize)
       .Bool("AutoCompress", &P::m_autoCompress, std::nullopt)  // always written
+      .Bool("KeepProportions", &P::m_keepProportions, false)
       .Build();
   return info;
 }
@@ -108,6 +109,7 @@ bool TXPrsKeloProjectIniObject::AssignFrom(const TXPersistent& source) {
   if (auto* src = dynamic_cast<const TXPrsKeloProjectIniObject*>(&source)) {
     m_autoResize->Assign(*src->m_autoResize);
     m_autoCompress = src->m_autoCompress;
+    m_keepProportions = src->m_keepProportions;
   }
   return true;
 }

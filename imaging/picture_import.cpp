@@ -30,7 +30,9 @@ bool ImportPictureFile(const std::string& path, const TXImportOptions& options, 
   place.kernel = &ImportKernel();
   place.brush = TXBrush::Solid(clWhite);
   const TXSize size = options.Resizes() ? options.resize : source.pixels.Size();
-  if (!DrawPlacedSized(bitmap, size.width, size.height, source, TXPlacement::Stretch, place)) return false;
+  const TXPlacement placement =
+      options.Resizes() && options.fit == TXImportFit::Cover ? TXPlacement::Cover : TXPlacement::Stretch;
+  if (!DrawPlacedSized(bitmap, size.width, size.height, source, placement, place)) return false;
 
   TXEncodedPicture result{std::string(kJpegClass), {}, bitmap.Width(), bitmap.Height()};
   const int quality = options.autoCompress ? kImportQualityCompressed : kImportQualityFull;
