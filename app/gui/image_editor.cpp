@@ -254,18 +254,21 @@ void TXEditImageFr::WaitIdle() {
 }
 
 void TXEditImageFr::SetBusy(bool busy) {
-  if (busy == m_busy) return;
-  m_busy = busy;
-  if (busy)
-    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  else
-    QGuiApplication::restoreOverrideCursor();
-  m_progress->setVisible(busy);
-  for (QWidget* w : {static_cast<QWidget*>(m_load), static_cast<QWidget*>(m_clear), static_cast<QWidget*>(m_full),
-                     static_cast<QWidget*>(m_export), static_cast<QWidget*>(m_ok)})
-    w->setEnabled(!busy);
-  const int pictures = PictureCount(m_session.Pack().Fotos());
-  m_about->setEnabled(!busy && m_index >= 0 && m_index < pictures);
+  if (busy != m_busy) {
+    m_busy = busy;
+    if (busy)
+      QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+      QGuiApplication::restoreOverrideCursor();
+    m_progress->setVisible(busy);
+  }
+  UpdateButtons();
+}
+
+void TXEditImageFr::UpdateButtons() {
+  for (QPushButton* b : {m_load, m_clear, m_full, m_export, m_ok}) b->setEnabled(!m_busy);
+  // The information belongs to a picture of the project, not to the empty slot.
+  m_about->setEnabled(!m_busy && m_index >= 0 && m_index < PictureCount(m_session.Pack().Fotos()));
 }
 
 // --- the picture
@@ -273,14 +276,13 @@ void TXEditImageFr::SetBusy(bool busy) {
 void TXEditImageFr::Refresh() {
   m_imageGroup->setTitle(QString::fromStdString(ImageCaption(m_record.Data())));
   m_panel->update();
-  SetBusy(m_busy);  // the About button follows the picture's place
 }
 
 void TXEditImageFr::ShowPanelPicture() {
   const TXSize size{m_record.Data().Width(), m_record.Data().Height()};
   m_panel->SetPicture({}, size);
   m_imageGroup->setTitle(QString::fromStdString(ImageCaption(m_record.Data())));
-  SetBusy(m_busy);
+  UpdateButtons();
   if (!m_record.Data().HasPicture()) return;
   auto data = std::make_shared<TXImageObject>();
   data->Assign(m_record.Data());
@@ -390,8 +392,11 @@ void TXEditImageFr::ExportJpg(const std::string& file) {
     auto desktop = std::make_shared<TXBitmap>();
     TXHitAreas hits;
     TXCommandResult result = job->Render(canvases, *desktop, hits);
-    if (result) result = ExportDesktopJpeg(*desktop, file);
-    else result.error += "; nothing was written.";
+    if (result) {
+      result = ExportDesktopJpeg(*desktop, file);
+    } else {
+      result.error += "; nothing was written.";
+    }
     return [this, result, desktop, generation] {
       if (generation != m_generation) return;
       if (!result) {

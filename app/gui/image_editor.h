@@ -113,6 +113,7 @@ class TXEditImageFr : public QDialog {
   void RunJob(std::function<std::function<void()>()> work);
   void Finished();
   void SetBusy(bool busy);
+  void UpdateButtons();
   void Refresh();
   void ShowPanelPicture();
   // Prepares a render of the chosen look; false (told) when it cannot be.

@@ -201,13 +201,16 @@ TEST_F(CommandsFixture, TheSettingsImportOptionsGiveTheRecord) {
     ASSERT_TRUE(decoded.LoadFromBytes(c.dataClass, f.Data().Bytes()));
     EXPECT_EQ((TXSize{decoded.Width(), decoded.Height()}), c.size);
     const std::vector<uint8_t> bytes(f.Data().Bytes().begin(), f.Data().Bytes().end());
-    if (c.dataClass == kPngClass) EXPECT_EQ(bytes, png);
+    if (c.dataClass == kPngClass) {
+      EXPECT_EQ(bytes, png);
+    }
     // The JPEG's first quantiser tells the quality: 6 at 80, 2 at 95.
-    for (size_t i = 0; c.dataClass == kJpegClass && i + 5 < bytes.size(); ++i)
+    for (size_t i = 0; c.dataClass == kJpegClass && i + 5 < bytes.size(); ++i) {
       if (bytes[i] == 0xFF && bytes[i + 1] == 0xDB) {
         EXPECT_EQ(bytes[i + 5], c.compress ? 6 : 2);
         break;
       }
+    }
   }
 }
 
