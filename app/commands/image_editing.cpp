@@ -1,6 +1,7 @@
 #include "app/commands/image_editing.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "imaging/placement.h"
 #include "imaging/thumbnail.h"
@@ -44,6 +45,24 @@ TXPictureFrames ScreenFrames(TXSize picture, TXSize screen) {
   f.area4_3 = CentredFit(kScreen4_3, covered, monitor);
   f.area16_9 = CentredFit(kScreen16_9, covered, monitor);
   return f;
+}
+
+std::string ControlHint(std::string_view command) {
+  static constexpr std::pair<std::string_view, const char*> kHints[] = {
+      {"menu", "Menu"},
+      {"photo", "About this picture"},
+      {"toggle_calendar", "Show or hide the calendar"},
+      {"toggle_notes", "Show or hide the notes"},
+      {"toggle_icons", "Show or hide these icons"},
+      {"dpr", "Display settings"},
+      {"next", "Next picture"},
+      {"prev", "Previous picture"},
+      {"active_print", "Buy prints of this picture"},
+      {"copyright", "Copyright information"},
+  };
+  for (const auto& [name, hint] : kHints)
+    if (name == command) return hint;
+  return {};
 }
 
 std::string ByteSizeText(uint64_t bytes) {

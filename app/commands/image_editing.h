@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "app/commands/project_commands.h"
 #include "app/commands/session.h"
@@ -31,6 +32,11 @@ TXPictureFrames PanelFrames(TXSize picture, TXSize panel);
 // without a size), drawn from the top-left; the frames are fitted inside that
 // covering size and centred on the screen.
 TXPictureFrames ScreenFrames(TXSize picture, TXSize screen);
+
+// The hover hint of a desktop control (its command, as the layout's control
+// hits name them); empty for a command without one.
+std::string ControlHint(std::string_view command);
+inline constexpr const char* kCalendarDayCommand = "calendar_day";
 
 // "Image" for a record without a picture, else "Image 1920x1280 pix, 2.50 MB".
 std::string ImageCaption(const TXImageObject& picture);

@@ -1,6 +1,8 @@
 #include "app/gui/image_preview.h"
 
+#include <QDate>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -10,6 +12,17 @@ namespace kelo {
 namespace {
 
 QRect ToQRect(const TXRect& r) { return QRect(r.left, r.top, r.Width(), r.Height()); }
+
+// What an area says on hover: its own hint (an advert's), the day of a
+// calendar day in the user's long date format, or the control's hint.
+QString AreaHint(const TXHitArea& hit) {
+  if (!hit.hint.empty()) return QString::fromStdString(hit.hint);
+  if (hit.command == kCalendarDayCommand) {
+    const QDate day = QDate::fromString(QString::fromStdString(hit.args), "yyyyMMdd");
+    return day.isValid() ? QLocale::system().toString(day, QLocale::LongFormat) : QString();
+  }
+  return QString::fromStdString(ControlHint(hit.command));
+}
 
 }  // namespace
 
@@ -42,7 +55,7 @@ QString TXFotoPubImagePreviewFrm::HintAt(QPoint windowPoint) const {
   const QPoint p = windowPoint - m_offset;
   // The last area drawn lies on top.
   for (auto it = m_hits.rbegin(); it != m_hits.rend(); ++it)
-    if (ToQRect(it->rect).contains(p)) return QString::fromStdString(it->hint);
+    if (ToQRect(it->rect).contains(p)) return AreaHint(*it);
   return {};
 }
 

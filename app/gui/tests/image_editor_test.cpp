@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
+#include <QLocale>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -111,7 +113,9 @@ struct EditorFixture : ::testing::Test {
     ASSERT_EQ(cli({"new", path("cal.prskelo"), "--title", "Summer", "--author", "Ann"}), 0);
     std::vector<std::string> add{"add", path("cal.prskelo"), "--resize", "none"};
     for (int i = 0; i < n; ++i) add.push_back(picture("p" + std::to_string(i) + ".jpg", 640, 480));
-    if (n > 0) ASSERT_EQ(cli(add), 0);
+    if (n > 0) {
+      ASSERT_EQ(cli(add), 0);
+    }
     openSession();
   }
   void openSession() {
@@ -305,14 +309,22 @@ TEST_F(EditorFixture, TheFullScreenPreviewShowsHintsAndClosesOnAClickOrEsc) {
     TXQtCanvasFactory canvases;
     ASSERT_TRUE(job.Render(canvases, desktop, hits));
   }
-  int hinted = 0;
+  int days = 0, controls = 0;
   for (const TXHitArea& hit : hits) {
-    if (hit.hint.empty()) continue;
     const QPoint centre(hit.rect.left + hit.rect.Width() / 2, hit.rect.top + hit.rect.Height() / 2);
-    EXPECT_FALSE(preview.HintAt(centre).isEmpty()) << hit.name;
-    ++hinted;
+    const QString hint = preview.HintAt(centre);
+    if (hit.command == kCalendarDayCommand) {
+      EXPECT_EQ(hint, QLocale::system().toString(QDate::fromString(QString::fromStdString(hit.args), "yyyyMMdd"),
+                                                 QLocale::LongFormat));
+      ++days;
+    } else if (hit.kind == xhtCommand) {
+      EXPECT_EQ(hint.toStdString(), ControlHint(hit.command));
+      EXPECT_FALSE(hint.isEmpty()) << hit.command;
+      ++controls;
+    }
   }
-  EXPECT_GT(hinted, 28);  // the days and the controls
+  EXPECT_GE(days, 28);
+  EXPECT_EQ(controls, 10);
   EXPECT_TRUE(preview.HintAt(QPoint(5, 5)).isEmpty());
 
   // The key that pressed the button does not close it; Esc and a click do.
