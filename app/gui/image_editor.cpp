@@ -191,6 +191,7 @@ TXEditImageFr::~TXEditImageFr() {
 bool TXEditImageFr::Edit(int index) {
   Setup(index);
   const bool ok = m_services.exec && m_services.exec(*this);
+  m_previewWindow->close();
   ++m_generation;  // a job still running belongs to no edit now
   WaitIdle();
   return ok;
