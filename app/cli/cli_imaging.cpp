@@ -138,8 +138,7 @@ std::vector<Command> ImagingCommands() {
       {"resize", kResizeUsage,
        "resize a picture with the program's Lanczos resampler (fit, bestfit: the fitted size; stretch, "
        "cover: exactly WxH, cover cropping the overflow; --fit stretch|cover as for add); JPEG quality Q "
-       "(default 80), or a lossless PNG "
-       "keeping transparency when OUT ends in .png",
+       "(default 80), or a lossless PNG keeping transparency when OUT ends in .png",
        RunResize},
       {"thumbnail", kThumbnailUsage,
        "make the program's JPEG thumbnail of a picture: fitted inside the box (default 192x192, never "

@@ -7,8 +7,8 @@
 #include <QPainterPath>
 #include <QToolButton>
 
-#include "app/commands/project_commands.h"
 #include "app/commands/image_editing.h"
+#include "app/commands/project_commands.h"
 #include "app/gui/image_editor.h"
 
 namespace kelo {
