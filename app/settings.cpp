@@ -82,6 +82,7 @@ const TXClassInfo& TXPrsKeloProjectIniObject::StaticClass() {
   static const TXClassInfo info = TXClassBuilder<P, TXProjectIniObject>("TXPrsKeloProjectIniObject")
       .Object("AutoResize", &P::m_autoResize)
       .Bool("AutoCompress", &P::m_autoCompress, std::nullopt)  // always written
+      .Bool("KeepProportions", &P::m_keepProportions, false)
       .Build();
   return info;
 }

@@ -101,10 +101,16 @@ class TXPrsKeloProjectIniObject : public TXProjectIniObject {
   // resized, kept as loaded otherwise.
   bool AutoCompress() const { return m_autoCompress; }
   void SetAutoCompress(bool on) { m_autoCompress = on; }
+  // True: a resized image keeps its proportions, filling the size and losing
+  // what overflows around the centre; False (the default, not written): it is
+  // stretched to the size.
+  bool KeepProportions() const { return m_keepProportions; }
+  void SetKeepProportions(bool on) { m_keepProportions = on; }
 
  private:
   std::unique_ptr<TXSizeObject> m_autoResize = std::make_unique<TXSizeObject>(1920, 1280);
   bool m_autoCompress = true;
+  bool m_keepProportions = false;
 };
 
 // The settings object: a component whose published properties are the file.

@@ -28,7 +28,9 @@ bool ImportDecoded(const TXPicture& picture, const TXImportOptions& options, TXB
   place.kernel = &ImportKernel();
   place.brush = TXBrush::Solid(clWhite);
   const TXSize size = options.Resizes() ? options.resize : source.pixels.Size();
-  return DrawPlacedSized(bitmap, size.width, size.height, source, TXPlacement::Stretch, place);
+  const TXPlacement placement =
+      options.Resizes() && options.fit == TXImportFit::Cover ? TXPlacement::Cover : TXPlacement::Stretch;
+  return DrawPlacedSized(bitmap, size.width, size.height, source, placement, place);
 }
 
 enum class TXStreamed { Done, Failed, NotSuitable };
@@ -38,7 +40,9 @@ enum class TXStreamed { Done, Failed, NotSuitable };
 // the decoded picture (an opaque picture covering the whole target is resampled
 // straight into it).
 TXStreamed ImportStreamed(const std::vector<uint8_t>& bytes, const TXImportOptions& options, TXBitmap& bitmap) {
-  if (!options.Resizes() || TXGraphicRegistry::ClassForData(bytes) != kJpegClass) return TXStreamed::NotSuitable;
+  // Cropping to fill needs the whole photo's proportions before the first line.
+  if (!options.Resizes() || options.fit != TXImportFit::Stretch) return TXStreamed::NotSuitable;
+  if (TXGraphicRegistry::ClassForData(bytes) != kJpegClass) return TXStreamed::NotSuitable;
   if (JpegOrientation(bytes) != 1) return TXStreamed::NotSuitable;
   TXJpegLineReader reader;
   if (!reader.Open(bytes)) return TXStreamed::Failed;

@@ -4,7 +4,9 @@
 // options say:
 //  - with a resize size, the picture is stretched to exactly that size (its
 //    proportions are not kept) with the Lanczos radius-3 kernel and stored as a
-//    JPEG of quality 80 (compressed) or 95;
+//    JPEG of quality 80 (compressed) or 95; with the cover fit it fills that
+//    size keeping its proportions instead, the overflow cropped around the
+//    centre;
 //  - without a resize size but compressed, it is stored as a JPEG of quality 80
 //    at its own size;
 //  - otherwise the file's bytes are stored unchanged, with the kind that decoded
@@ -20,9 +22,13 @@
 
 namespace kelo {
 
+// How a resized picture meets the resize size.
+enum class TXImportFit { Stretch, Cover };
+
 struct TXImportOptions {
   TXSize resize;             // empty (a side of 0) means keep the picture's size
   bool autoCompress = true;  // quality 80 instead of 95, and re-encode even when not resizing
+  TXImportFit fit = TXImportFit::Stretch;  // used only when resizing
 
   bool Resizes() const { return resize.width > 0 && resize.height > 0; }
 };

@@ -23,7 +23,7 @@ namespace kelo::cli {
 namespace {
 
 constexpr std::string_view kResizeUsage =
-    "resize IN OUT --size WxH [--mode stretch|fit|bestfit|cover] [--quality Q]";
+    "resize IN OUT --size WxH [--mode stretch|fit|bestfit|cover | --fit stretch|cover] [--quality Q]";
 constexpr std::string_view kThumbnailUsage = "thumbnail IN OUT [--box WxH] [--background RRGGBB]";
 
 // "WxH" with both sides at least 1 and within the picture limits.
@@ -49,7 +49,7 @@ bool IsJpegName(const std::string& path) {
 }
 
 int RunResize(Args args, std::ostream& out, std::ostream& err) {
-  ArgParser parsed({"size", "mode", "quality"});
+  ArgParser parsed({"size", "mode", "fit", "quality"});
   auto usage = [&](const std::string& message) { return UsageError(err, "resize", kResizeUsage, message); };
   if (!parsed.Parse(args)) return usage(parsed.Error());
   if (parsed.Positional().size() != 2) return usage("expected IN and OUT");
@@ -63,7 +63,11 @@ int RunResize(Args args, std::ostream& out, std::ostream& err) {
 
   TXResizeRequest request;
   request.size = *box;
-  const std::string mode = parsed.ValueOr("mode", "stretch");
+  // --fit names the import's two ways (as `add --fit`); --mode has all four.
+  if (parsed.Has("fit") && parsed.Has("mode")) return usage("give --mode or --fit, not both");
+  if (const auto fit = parsed.Value("fit"); fit && *fit != "stretch" && *fit != "cover")
+    return usage("--fit must be stretch or cover, not \"" + std::string(*fit) + "\"");
+  const std::string mode = parsed.Has("fit") ? parsed.ValueOr("fit", "stretch") : parsed.ValueOr("mode", "stretch");
   if (mode == "fit")
     request.mode = TXResizeMode::Fit;
   else if (mode == "bestfit")
@@ -133,8 +137,8 @@ std::vector<Command> ImagingCommands() {
   return {
       {"resize", kResizeUsage,
        "resize a picture with the program's Lanczos resampler (fit, bestfit: the fitted size; stretch, "
-       "cover: exactly WxH, cover cropping the overflow); JPEG quality Q (default 80), or a lossless PNG "
-       "keeping transparency when OUT ends in .png",
+       "cover: exactly WxH, cover cropping the overflow; --fit stretch|cover as for add); JPEG quality Q "
+       "(default 80), or a lossless PNG keeping transparency when OUT ends in .png",
        RunResize},
       {"thumbnail", kThumbnailUsage,
        "make the program's JPEG thumbnail of a picture: fitted inside the box (default 192x192, never "

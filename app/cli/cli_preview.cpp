@@ -14,9 +14,8 @@
 #include "canvas_qt/qt_canvas.h"
 #include "core/errors.h"
 #include "core/macros.h"
-#include "data/carried_files.h"
+#include "app/commands/preview_command.h"
 #include "desktop/desktop_preview.h"
-#include "streams/stream_items.h"
 
 namespace kelo::cli {
 
@@ -66,7 +65,8 @@ int RunPreview(Args args, std::ostream& out, std::ostream& err) {
   if (!outPath || !pictureText) return usage("--picture and -o are required");
   TXPreviewLook look = plPremium;
   if (!ParsePreviewLook(a.ValueOr("look", "premium"), look)) return usage("--look must be basic, plus or premium");
-  TXDesktopPreviewInput input;
+  TXPreviewRequest input;
+  input.look = look;
   TXQtCanvasFactory canvases;  // the screen query needs the GUI application
   TXRect work;
   input.screen = PrimaryScreenSize(&work);
@@ -109,31 +109,14 @@ int RunPreview(Args args, std::ostream& out, std::ostream& err) {
   if (!ParseInt(*pictureText, n) || n < 1 || n > count) return usage("no picture number " + *pictureText);
   const TXFotoItem& picture = fotos.Item(n - 1);
 
-  TXFotoItem record;
-  MakePreviewRecord(look, picture, pack.Prj().Foto(), modules.PrjModule.AdvProjectPack.Display().AdvData(), record);
-  TXStreamBox layout;
-  TXImagesBox icons;
-  if (!LoadCarriedComponent("LayoutModule", "LayoutStream", layout) ||
-      !LoadCarriedComponent("LayoutModule", "WEImages", icons))
-    return Failure(err, "preview", "the program's carried layout cannot be read");
-  const std::string layoutText(layout.Data().Bytes().begin(), layout.Data().Bytes().end());
-  TXHitCollection controls;
-  FillControlHits(controls);
   TXDDefaultFormat format;
   UserFormat(format);
-  input.record = &record;
-  input.photo = &picture.Data();
-  input.packAdverts = &pack.Display().AdvData();
-  input.packColors = &pack.Display().Colors();
-  input.layoutText = layoutText;
-  input.controls = &controls;
-  input.icons = &icons.Images();
   input.format = &format;
-
+  TXPreviewJob job;
+  if (const TXCommandResult r = job.Prepare(modules, picture, input); !r) return Failure(err, "preview", r.error);
   TXBitmap bitmap;
   TXHitAreas hits;
-  if (!RenderDesktopPreview(input, canvases, bitmap, hits))
-    return Failure(err, "preview", "cannot render the desktop; nothing was written");
+  if (!job.Render(canvases, bitmap, hits)) return Failure(err, "preview", "cannot render the desktop; nothing was written");
   if (!WriteDesktopPicture(bitmap, *outPath)) return Failure(err, "preview", "cannot write \"" + *outPath + "\"");
   if (a.Has("hits")) {
     for (const TXHitArea& hit : hits) out << HitLine(hit) << "\n";

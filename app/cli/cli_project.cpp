@@ -26,7 +26,8 @@ constexpr std::string_view kNewUsage =
     "new PROJECT.prskelo --title T --author A [--web URL] [--copyright TEXT] [--license-file F] "
     "[--logo IMAGE --logo-link URL --logo-hint TEXT]";
 constexpr std::string_view kAddUsage =
-    "add PROJECT IMAGE... [--resize none|1920x1280|1920x1440] [--compress optimized|uncompressed]";
+    "add PROJECT IMAGE... [--resize none|1920x1280|1920x1440] [--compress optimized|uncompressed] "
+    "[--fit stretch|cover]";
 constexpr std::string_view kRemoveUsage = "remove PROJECT N...";
 constexpr std::string_view kMoveUsage = "move PROJECT FROM TO";
 constexpr std::string_view kSetUsage =
@@ -136,7 +137,7 @@ int RunNew(Args args, std::ostream& out, std::ostream& err) {
 }
 
 int RunAdd(Args args, std::ostream& out, std::ostream& err) {
-  ArgParser a({"resize", "compress"});
+  ArgParser a({"resize", "compress", "fit"});
   auto usage = [&](const std::string& m) { return UsageError(err, "add", kAddUsage, m); };
   if (!a.Parse(args)) return usage(a.Error());
   if (a.Positional().size() < 2) return usage("expected PROJECT and at least one IMAGE");
@@ -155,6 +156,10 @@ int RunAdd(Args args, std::ostream& out, std::ostream& err) {
   if (auto c = a.Value("compress")) {
     if (*c != "optimized" && *c != "uncompressed") return usage("--compress must be optimized or uncompressed");
     options.autoCompress = *c == "optimized";
+  }
+  if (auto f = a.Value("fit")) {
+    if (*f != "stretch" && *f != "cover") return usage("--fit must be stretch or cover");
+    options.fit = *f == "cover" ? TXImportFit::Cover : TXImportFit::Stretch;
   }
   if (int rc = openProject(s, a.Positional()[0], "add", err)) return rc;
 
@@ -363,7 +368,10 @@ std::vector<Command> ProjectCommands() {
   return {
       {"new", kNewUsage, "make a calendar project with its title and the author's information", RunNew},
       {"add", kAddUsage,
-       "import pictures into a project (resized and compressed as the options or the settings say)", RunAdd},
+       "import pictures into a project (resized and compressed as the options or the settings say; a resized "
+       "picture is stretched to the size, or with --fit cover fills it keeping its proportions, cropped around "
+       "the centre)",
+       RunAdd},
       {"remove", kRemoveUsage, "remove pictures (numbered from 1) from a project", RunRemove},
       {"move", kMoveUsage, "move a picture to another place in the project", RunMove},
       {"set", kSetUsage,

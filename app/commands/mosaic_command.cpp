@@ -1,10 +1,9 @@
 #include "app/commands/mosaic_command.h"
 
+#include "app/commands/preview_command.h"
 #include "core/errors.h"
 #include "data/carried_files.h"
-#include "desktop/desktop_preview.h"
 #include "streams/stream_items.h"
-#include "page/item_parts.h"
 
 namespace kelo {
 
@@ -19,37 +18,20 @@ TXCommandResult Failed(const std::string& what) {
 // The desktop preview of the main record as the picture's own record shows it.
 bool RenderMainPreview(TXAppSession& session, IXCanvasFactory& canvases, const TXMosaicRequest& request,
                        TXBitmap& preview) {
-  TXPrjFotoPack& pack = session.Pack();
-  const TXFotoCollection& fotos = pack.Fotos();
+  const TXFotoCollection& fotos = session.Pack().Fotos();
   TXFotoItem empty;
   const TXFotoItem& main = request.main >= 0 && request.main < fotos.Count() ? fotos.Item(request.main) : empty;
-  TXFotoItem record;
-  MakePreviewRecord(plPremium, main, pack.Prj().Foto(), session.Modules().PrjModule.AdvProjectPack.Display().AdvData(),
-                    record);
-  TXStreamBox layout;
-  TXImagesBox icons;
-  if (!LoadCarriedComponent("LayoutModule", "LayoutStream", layout) ||
-      !LoadCarriedComponent("LayoutModule", "WEImages", icons))
-    return false;
-  const std::string layoutText(layout.Data().Bytes().begin(), layout.Data().Bytes().end());
-  TXHitCollection controls;
-  FillControlHits(controls);
-  TXDesktopPreviewInput input;
-  input.record = &record;
-  input.photo = &main.Data();
-  input.packAdverts = &pack.Display().AdvData();
-  input.packColors = &pack.Display().Colors();
-  input.layoutText = layoutText;
-  input.controls = &controls;
-  input.icons = &icons.Images();
-  input.screen = request.screen;
-  input.workArea = request.workArea;
-  input.year = request.year;
-  input.month = request.month;
-  input.day = request.day;
-  input.format = request.format;
+  TXPreviewRequest look;
+  look.look = plPremium;
+  look.screen = request.screen;
+  look.workArea = request.workArea;
+  look.year = request.year;
+  look.month = request.month;
+  look.day = request.day;
+  look.format = request.format;
+  TXPreviewJob job;
   TXHitAreas hits;
-  return RenderDesktopPreview(input, canvases, preview, hits);
+  return job.Prepare(session.Modules(), main, look) && job.Render(canvases, preview, hits);
 }
 
 }  // namespace

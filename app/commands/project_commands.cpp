@@ -142,6 +142,7 @@ TXImportOptions ImportOptionsFromSettings(TXAppSession& session) {
   TXImportOptions options;
   options.resize = {settings.AutoResize().Width(), settings.AutoResize().Height()};
   options.autoCompress = settings.AutoCompress();
+  options.fit = settings.KeepProportions() ? TXImportFit::Cover : TXImportFit::Stretch;
   return options;
 }
 

@@ -7,8 +7,9 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include "app/commands/image_editing.h"
 #include "app/commands/project_commands.h"
-#include "app/gui/info_dialog.h"
+#include "app/gui/image_editor.h"
 
 namespace kelo {
 
@@ -201,6 +202,11 @@ void TXFotoPubImagesFrm::Delete(int index) {
   if (onChanged) onChanged();
 }
 
+TXEditImageFr& TXFotoPubImagesFrm::Editor() {
+  if (!m_editor) m_editor = new TXEditImageFr(m_session, m_services, window());
+  return *m_editor;
+}
+
 void TXFotoPubImagesFrm::Edit(int index) {
   if (!m_session.ProjectOpen() || index < 0 || index >= m_session.Pack().Fotos().Count()) return;
   if (onLoad) onLoad();
@@ -218,11 +224,9 @@ void TXFotoPubImagesFrm::Edit(int index) {
     QGuiApplication::restoreOverrideCursor();
     Tell(r.error);
   } else {
-    TXImageInfoDialog dialog(m_session, m_services, index, window());
-    if (!m_services.exec || !m_services.exec(dialog)) return;
-    TXCommandResult r = SetPictureInformation(m_session, index, dialog.Change());
-    if (r) dialog.ApplyColors();
-    Tell(r.error);
+    TXEditImageFr& editor = Editor();
+    if (!editor.Edit(index)) return;
+    Tell(StoreEditedPicture(m_session, index, editor.Result()).error);
   }
   Reload();
   if (onChanged) onChanged();

@@ -24,6 +24,7 @@ enum class TXGlyph { Delete, Left, Right };
 QImage DrawGlyph(TXGlyph glyph, QColor color);
 
 class TXFotoPubImageFrm;
+class TXEditImageFr;
 
 class TXFotoPubImagesFrm : public QScrollArea {
  public:
@@ -42,9 +43,11 @@ class TXFotoPubImagesFrm : public QScrollArea {
   void MoveRight(int index);
   // Asks first; only "Yes" deletes.
   void Delete(int index);
-  // A click on a slot: the empty slot loads pictures, a picture slot opens its
-  // information ("About This Image").
+  // A click on a slot: the empty slot loads pictures, a picture slot opens the
+  // image editor ("Image Settings") on it.
   void Edit(int index);
+  // The image editor, made on first use and kept.
+  TXEditImageFr& Editor();
 
   // Heard before a slot opens (the main window's 12-image notice).
   std::function<void()> onLoad;
@@ -62,6 +65,7 @@ class TXFotoPubImagesFrm : public QScrollArea {
   const TXGuiServices& m_services;
   QWidget* m_panel;
   std::vector<TXFotoPubImageFrm*> m_slots;
+  TXEditImageFr* m_editor = nullptr;
 };
 
 // One slot, 192 x 168.

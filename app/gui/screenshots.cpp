@@ -6,6 +6,8 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "app/gui/image_editor.h"
+#include "app/gui/image_preview.h"
 #include "app/gui/info_dialog.h"
 #include "app/gui/main_window.h"
 #include "app/gui/mosaic_dialog.h"
@@ -58,6 +60,20 @@ void StartScreenshots(TXPrsKeloWizardFr& window, TXAppSession& session, const st
           mosaic.show();
           QApplication::processEvents();
           save(mosaic, folder, "mosaic.png");
+        }
+        {
+          // The editor on the first picture, then its full-screen preview.
+          static TXGuiServices quietEditor;
+          TXEditImageFr editor(session, quietEditor, &window);
+          editor.Setup(0);
+          editor.show();
+          editor.WaitIdle();
+          save(editor, folder, "editor.png");
+          editor.SetLook(plPremium);
+          editor.ShowFullScreen();
+          editor.WaitIdle();
+          save(editor.PreviewWindow(), folder, "preview.png");
+          editor.PreviewWindow().close();
         }
         bool saved = false;
         window.onBuilding = [&window, folder, saved]() mutable {

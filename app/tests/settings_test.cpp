@@ -91,6 +91,7 @@ TEST_F(Settings, SaveAndLoadKeepEveryValue) {
   ini.SetLgID(1031);
   ini.Project().AutoResize().SetSize(0, 0);  // no resizing must survive
   ini.Project().SetAutoCompress(false);
+  ini.Project().SetKeepProportions(true);  // not written while off (the default file above)
   ini.Project().RecentFiles().SetLines({"a.prskelo", "b.prskelo"});
   ini.Project().m_templateFolder = "/t/<odd> & \"folder\"/";
   ini.MainState().m_windowState = wsMaximized;
@@ -103,6 +104,8 @@ TEST_F(Settings, SaveAndLoadKeepEveryValue) {
   EXPECT_EQ(back.FileText(), ini.FileText());
   EXPECT_EQ(back.Project().AutoResize().Height(), 0);
   EXPECT_FALSE(back.Project().AutoCompress());
+  EXPECT_TRUE(back.Project().KeepProportions());
+  EXPECT_NE(ini.FileText().find("<p name=\"KeepProportions\">True</p>"), std::string::npos);
   EXPECT_EQ(back.MainState().m_windowState, wsMaximized);
   EXPECT_EQ(back.Project().RecentFiles().Count(), 2);
 }

@@ -184,6 +184,44 @@ TEST_F(PictureFiles, StreamedImportGivesTheBytesOfTheWholeDecode) {
   }
 }
 
+TEST_F(PictureFiles, CoverFitKeepsProportionsAndCropsAroundTheCentre) {
+  // 400 x 300: the outer 50 columns on each side red, the middle blue. Into
+  // 300 x 300 the cover fit keeps the height and crops 50 columns each side, so
+  // no red is left; the stretch squeezes the red columns in.
+  TXBitmap b(pf32bit);
+  b.SetSize(400, 300);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) {
+      uint8_t* p = b.Pixel(x, y);
+      const bool edge = x < 50 || x >= 350;
+      p[0] = edge ? 0 : 255;
+      p[1] = 0;
+      p[2] = edge ? 255 : 0;
+      p[3] = 255;
+    }
+  std::vector<uint8_t> png;
+  ASSERT_TRUE(EncodePng(b, false, png));
+  const std::string path = Write("wide.png", png);
+  struct Case {
+    TXImportFit fit;
+    bool redAtTheEdges;
+  } cases[] = {{TXImportFit::Stretch, true}, {TXImportFit::Cover, false}};
+  for (const Case& c : cases) {
+    TXEncodedPicture out;
+    TXImportOptions options{{300, 300}, true, c.fit};
+    ASSERT_TRUE(ImportPictureFile(path, options, out));
+    EXPECT_EQ((TXSize{out.width, out.height}), (TXSize{300, 300}));
+    const TXBitmap d = Decoded(out);
+    for (int x : {2, 297}) EXPECT_EQ(d.Pixel(x, 150)[2] > 200, c.redAtTheEdges) << x;
+    EXPECT_GT(d.Pixel(150, 150)[0], 200);  // blue in the middle
+  }
+  // Without a resize size the fit changes nothing.
+  TXEncodedPicture stretched, covered;
+  ASSERT_TRUE(ImportPictureFile(path, {{0, 0}, true, TXImportFit::Stretch}, stretched));
+  ASSERT_TRUE(ImportPictureFile(path, {{0, 0}, true, TXImportFit::Cover}, covered));
+  EXPECT_EQ(stretched.bytes, covered.bytes);
+}
+
 TEST_F(PictureFiles, ImportTurnsCameraPicturesUpright) {
   // 16 x 12 stored, turned 90 degrees clockwise by its orientation tag; its top
   // left quadrant is red, so upright the red quadrant is at the top right.

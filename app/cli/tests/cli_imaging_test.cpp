@@ -88,6 +88,15 @@ TEST_F(ImagingCommands, ResizeModes) {
   ASSERT_EQ(Run({"resize", Path("photo.jpg"), Path("best.jpg"), "--size", "900x900", "--mode", "bestfit"}), 0);
   EXPECT_EQ(Load("best.jpg").Width(), 900);
   EXPECT_NE(m_out.str().find("900 x 600 JPEG"), std::string::npos) << m_out.str();
+  // --fit names the import's two ways and writes what --mode writes.
+  for (const char* fit : {"stretch", "cover"}) {
+    ASSERT_EQ(Run({"resize", Path("photo.jpg"), Path("mode.jpg"), "--size", "160x100", "--mode", fit}), 0);
+    ASSERT_EQ(Run({"resize", Path("photo.jpg"), Path("fit.jpg"), "--size", "160x100", "--fit", fit}), 0);
+    std::vector<uint8_t> mode, fitted;
+    ASSERT_TRUE(ReadFile(Path("mode.jpg"), mode));
+    ASSERT_TRUE(ReadFile(Path("fit.jpg"), fitted));
+    EXPECT_EQ(mode, fitted) << fit;
+  }
 }
 
 TEST_F(ImagingCommands, ResizeToPngKeepsTransparency) {
@@ -125,6 +134,8 @@ TEST_F(ImagingCommands, UsageErrors) {
       {"resize", Path("photo.jpg"), Path("o.jpg"), "--size", "0x10"},
       {"resize", Path("photo.jpg"), Path("o.jpg"), "--size", "100000x100000"},
       {"resize", Path("photo.jpg"), Path("o.jpg"), "--size", "10x10", "--mode", "crop"},
+      {"resize", Path("photo.jpg"), Path("o.jpg"), "--size", "10x10", "--fit", "fit"},
+      {"resize", Path("photo.jpg"), Path("o.jpg"), "--size", "10x10", "--fit", "cover", "--mode", "cover"},
       {"resize", Path("photo.jpg"), Path("o.jpg"), "--size", "10x10", "--quality", "101"},
       {"resize", Path("photo.jpg"), Path("o.png"), "--size", "10x10", "--quality", "80"},
       {"resize", Path("photo.jpg"), Path("o.gif"), "--size", "10x10"},

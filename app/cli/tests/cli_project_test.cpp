@@ -37,7 +37,8 @@ TEST_F(CliProjectFixture, ProjectFromNewToInstaller) {
   for (int i = 0; i < 13; ++i) add.push_back(path("pic" + std::to_string(i) + ".jpg"));
   ASSERT_EQ(run(add), 0) << err;
   ASSERT_EQ(run({"remove", project, "13"}), 0) << err;
-  ASSERT_EQ(run({"add", project, path("pic13.jpg")}), 0) << err;
+  ASSERT_EQ(run({"add", project, path("pic13.jpg"), "--fit", "cover"}), 0) << err;
+  EXPECT_NE(out.find("1920 x 1280 TJPEGImage"), std::string::npos) << out;
   ASSERT_EQ(run({"move", project, "13", "1"}), 0) << err;
   ASSERT_EQ(run({"set", project, "--picture", "1", "--author", "Bob"}), 0) << err;
   ASSERT_EQ(run({"show", project}), 0) << err;
@@ -69,6 +70,7 @@ TEST_F(CliProjectFixture, UsageAndFailures) {
   EXPECT_NE(err.find("Please load at least one image!"), std::string::npos) << err;
   EXPECT_FALSE(fs::exists(path("x.exe")));
   EXPECT_EQ(run({"add", project, path("no-such.jpg")}), 1);
+  EXPECT_EQ(run({"add", project, path("pic0.jpg"), "--fit", "crop"}), 2);
   EXPECT_EQ(run({"remove", project, "1"}), 2);  // no pictures yet
   EXPECT_EQ(run({"new", path("q.prskelo"), "--title", "T", "--author", "A", "--logo", path("pic0.jpg")}), 0) << err;
 }

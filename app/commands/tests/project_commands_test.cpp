@@ -213,6 +213,72 @@ TEST_F(CommandsFixture, LoadIntoAPictureKeepsItOnFailure) {
   }
 }
 
+TEST_F(CommandsFixture, TheSettingsImportOptionsGiveTheRecord) {
+  TXAppSession s;
+  ASSERT_TRUE(s.LoadSettings());
+  newProject(s, 1);
+  TXFotoItem& f = s.Pack().Fotos().Item(0);
+  writePicture("photo.jpg", 4000, 3000, false);
+  const std::vector<uint8_t> png = writePicture("drawing.png", 50, 40, true);
+  TXPrsKeloProjectIniObject& settings = s.Settings().Project();
+  struct Case {
+    const char* name;
+    TXSize resize;
+    bool compress;
+    bool keepProportions;
+    std::string file;
+    std::string_view dataClass;
+    TXSize size;
+  } cases[] = {
+      {"stretched, quality 80", {1920, 1280}, true, false, path("photo.jpg"), kJpegClass, {1920, 1280}},
+      {"cover fit, quality 95", {1920, 1440}, false, true, path("photo.jpg"), kJpegClass, {1920, 1440}},
+      {"unchanged", {0, 0}, false, false, path("drawing.png"), kPngClass, {50, 40}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    settings.AutoResize().SetSize(c.resize.width, c.resize.height);
+    settings.SetAutoCompress(c.compress);
+    settings.SetKeepProportions(c.keepProportions);
+    const TXImportOptions options = ImportOptionsFromSettings(s);
+    EXPECT_EQ(options.fit, c.keepProportions ? TXImportFit::Cover : TXImportFit::Stretch);
+    ASSERT_TRUE(LoadPicture(c.file, options, f));
+    EXPECT_EQ(f.Data().DataClass(), c.dataClass);
+    EXPECT_EQ((TXSize{f.Data().Width(), f.Data().Height()}), c.size);
+    EXPECT_TRUE(f.Thn().HasPicture());
+    TXPicture decoded;
+    ASSERT_TRUE(decoded.LoadFromBytes(c.dataClass, f.Data().Bytes()));
+    EXPECT_EQ((TXSize{decoded.Width(), decoded.Height()}), c.size);
+    const std::vector<uint8_t> bytes(f.Data().Bytes().begin(), f.Data().Bytes().end());
+    if (c.dataClass == kPngClass) {
+      EXPECT_EQ(bytes, png);
+    }
+    // The JPEG's first quantiser tells the quality: 6 at 80, 2 at 95.
+    for (size_t i = 0; c.dataClass == kJpegClass && i + 5 < bytes.size(); ++i) {
+      if (bytes[i] == 0xFF && bytes[i + 1] == 0xDB) {
+        EXPECT_EQ(bytes[i + 5], c.compress ? 6 : 2);
+        break;
+      }
+    }
+  }
+}
+
+TEST_F(CommandsFixture, AFailingReEncodeKeepsTheRecordsPicture) {
+  // 70000 x 1 decodes, but no JPEG can be that wide: the re-encode fails after
+  // the file was read.
+  TXAppSession s;
+  newProject(s, 1);
+  TXFotoItem& f = s.Pack().Fotos().Item(0);
+  const std::vector<uint8_t> before(f.Data().Bytes().begin(), f.Data().Bytes().end());
+  const std::vector<uint8_t> thumbnail(f.Thn().Bytes().begin(), f.Thn().Bytes().end());
+  writePicture("wide.png", 70000, 1, true);
+  TXImportOptions compress;
+  compress.resize = {0, 0};
+  EXPECT_EQ(LoadPicture(path("wide.png"), compress, f).error, "Error loading file " + path("wide.png"));
+  EXPECT_EQ(std::vector<uint8_t>(f.Data().Bytes().begin(), f.Data().Bytes().end()), before);
+  EXPECT_EQ(std::vector<uint8_t>(f.Thn().Bytes().begin(), f.Thn().Bytes().end()), thumbnail);
+  EXPECT_EQ(f.Data().Width(), 64);
+}
+
 TEST_F(CommandsFixture, MovesAtTheEndsChangeNothing) {
   TXAppSession s;
   newProject(s, 3);
