@@ -2,7 +2,8 @@
 # Screenshots of the desktop program: makes a calendar project from a few real
 # photographs, starts the program with it in a virtual X server and saves a PNG
 # of each window in turn: main.png (the start panel), image-list.png,
-# information.png, colours.png, mosaic.png and build.png (an installer being built).
+# information.png, colours.png, mosaic.png, help.png and build.png (an installer
+# being built).
 #
 #   scripts/screens.sh OUTDIR [BUILD_DIR]
 #
@@ -22,7 +23,7 @@ mkdir -p "$work/home"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-rm -f "$out"/{main,image-list,information,colours,mosaic,build}.png
+rm -f "$out"/{main,image-list,information,colours,mosaic,help,build}.png
 
 project="$work/Nature.prskelo"
 "$kelopub" new "$project" --title "Nature" --author "Kelo Demo" --web "https://www.norvane.example/" \
@@ -37,7 +38,7 @@ fi
 KELO_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x900x24" "$kelopub" "$project"
 
 missing=0
-for shot in main image-list information colours mosaic build; do
+for shot in main image-list information colours mosaic help build; do
   if [[ -s "$out/$shot.png" ]]; then
     echo "$out/$shot.png"
   else

@@ -172,8 +172,9 @@ int RunDesktop(int argc, char** argv) {
     StartScreenshots(window, session, screenshots.toStdString(), project);
   } else {
     // The reminder shows 100 ms after the window.
-    QTimer::singleShot(100, &window, [&session, &windowPrompt] {
-      RunUpdateReminder(session.Wizard().Registry(), windowPrompt, fourPartVersion());
+    QTimer::singleShot(100, &window, [&session, &windowPrompt, &window] {
+      if (RunUpdateReminder(session.Wizard().Registry(), windowPrompt, fourPartVersion()))
+        window.Run(TXAction::actCheckForUpdates);  // "Check Now"
     });
     if (!project.empty()) QTimer::singleShot(0, &window, [&window, project] { window.OpenProjectCommand(project); });
   }

@@ -2,8 +2,9 @@
 
 // The information dialogs: "About Calendar" (the calendar's information, on the
 // template) and "About This Image" (one picture's own). Author, web, copyright,
-// the logo with its link and hint, the print link and the licence. The dialog
-// only gathers the change; the commands apply it.
+// the logo with its link and hint, the colours and the licence; the calendar's
+// copyright pop-up (project) or the commercial and print links (picture). The
+// dialog only gathers the change; the commands apply it.
 
 #include <QDialog>
 #include <optional>
@@ -12,23 +13,31 @@
 #include "app/gui/colors_dialog.h"
 #include "app/gui/gui_services.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 
 namespace kelo {
 
+inline constexpr const char* kLicenseFilter = "Text Files (*.txt)|*.txt";
+
 class TXImageInfoDialog : public QDialog {
  public:
   // `picture` < 0: the calendar's information.
   TXImageInfoDialog(TXAppSession& session, const TXGuiServices& services, int picture, QWidget* parent = nullptr);
 
-  // Fills the controls from the calendar's information ("Load Default Values").
+  // Fills the controls from the calendar's information, its logo included
+  // ("Load Default Values"); the picture's own links stay.
   void LoadDefaultValues();
-  // Loads a logo file: refused (with the message) beyond 300 x 150.
+  // Loads a logo file, its bytes read once: refused (with the message) beyond
+  // 300 x 150 or when it cannot be read; the previous logo then stays.
   bool LoadLogoFile(const std::string& file);
   void ClearLogoPicture();
+  // Replaces the licence text with the file's text; a file that cannot be
+  // read keeps the text (with the message).
   bool LoadLicenseFile(const std::string& file);
+  void ClearLicense();
   // What OK changes.
   TXInformationChange Change() const;
   // The colours the colours dialog chose, put in place once the rest of the
@@ -44,7 +53,12 @@ class TXImageInfoDialog : public QDialog {
   QLineEdit* LogoLinkEdit() const { return m_logoLink; }
   QLineEdit* LogoHintEdit() const { return m_logoHint; }
   QLineEdit* PrintsLinkEdit() const { return m_prints; }
-  const std::string& LogoFile() const { return m_logoFile; }
+  QLineEdit* CommercialLinkEdit() const { return m_commercial; }
+  QCheckBox* ForceCopyrightCheck() const { return m_forceCopyright; }
+  QPlainTextEdit* LicenseEdit() const { return m_license; }
+  QLabel* LogoPicture() const { return m_logo; }
+  // The logo OK stores: empty when there is none.
+  const TXImageObject& Logo() const { return m_logoImage; }
 
  private:
   void Fill(TXFotoInfoObject& info, TXFotoDisplayObject& display);
@@ -61,13 +75,12 @@ class TXImageInfoDialog : public QDialog {
   QLineEdit* m_logoLink;
   QLineEdit* m_logoHint;
   QLineEdit* m_prints = nullptr;
+  QLineEdit* m_commercial = nullptr;
+  QCheckBox* m_forceCopyright = nullptr;
   QLabel* m_logo;
   QPlainTextEdit* m_license;
-  std::string m_logoFile;     // a newly loaded logo
-  TXImageObject m_logoImage;  // its bytes as read once, for the picture shown
-  bool m_logoCleared = false;
-  bool m_hadLogo = false;
-  std::string m_licenseFile;
+  std::string m_logoFile;     // the file of a newly loaded logo
+  TXImageObject m_logoImage;  // the logo's bytes, as stored or as read once from its file
   TXCalendarColorsDialog* m_colorsDialog;
   TXCalendarColors m_colors;
   bool m_colorsChosen = false;
