@@ -1,6 +1,7 @@
 #include "app/gui/text_viewer.h"
 
 #include <QDialogButtonBox>
+#include <QPalette>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -15,6 +16,12 @@ TXTextViewer::TXTextViewer(const std::string& caption, std::string_view rtf, QWi
   m_browser->setReadOnly(true);
   // The texts hold no links to follow; nothing is fetched for them.
   m_browser->setOpenLinks(false);
+  // The texts are written for paper: dark text and blue headings on white,
+  // whatever the program's dark style.
+  QPalette paper = m_browser->palette();
+  paper.setColor(QPalette::Base, Qt::white);
+  paper.setColor(QPalette::Text, Qt::black);
+  m_browser->setPalette(paper);
   m_browser->setHtml(QString::fromStdString(RtfToHtml(rtf)));
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Close);
   connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

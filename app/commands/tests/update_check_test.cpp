@@ -29,7 +29,7 @@ class KeptPrompt : public TXUserPrompt {
   int Ask(TXMessageIcon icon, const std::string& text, const std::vector<TXPromptButton>&) override {
     icons.push_back(icon);
     texts.push_back(text);
-    return mrOk;
+    return 1;  // OK
   }
   std::vector<TXMessageIcon> icons;
   std::vector<std::string> texts;

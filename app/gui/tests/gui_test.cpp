@@ -6,14 +6,16 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTextBrowser>
 #include <QTextCursor>
 #include <QTextDocument>
-#include <QProgressBar>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
@@ -306,7 +308,7 @@ TEST_F(GuiFixture, LogoLimitsAndAFailedLogoKeepsTheOldOne) {
     EXPECT_FALSE(dialog.LoadLogoFile(picture("big.png", w, h, true)));
     ASSERT_EQ(prompt.texts.size(), 1u);
     EXPECT_EQ(prompt.texts[0], kLogoTooLargeText);
-    EXPECT_EQ(dialog.LogoFile(), path("fits.png"));  // the loaded logo stays
+    EXPECT_EQ(dialog.Logo().Width(), 300);  // the loaded logo stays
   }
   dialogs.push_back(true);
   ASSERT_TRUE(SetProjectInformation(*session, dialog.Change()));
