@@ -161,7 +161,7 @@ void TXImageInfoDialog::Fill(TXFotoInfoObject& info, TXFotoDisplayObject& displa
   m_author->setText(q(info.Author().Get(0, true)));
   m_web->setText(q(info.AuthorWeb().Get(0, true)));
   m_copyright->setText(q(display.Copyright().Get(0, true)));
-  m_license->setPlainText(q(info.License().Get(0, true)));
+  ShowLicense(info.License().Get(0, true));
   std::string link = "http://";
   std::string hint;
   m_logoFile.clear();
@@ -231,11 +231,17 @@ bool TXImageInfoDialog::LoadLicenseFile(const std::string& file) {
     if (m_services.prompt) m_services.prompt->Tell(TXMessageIcon::Warning, kErrorLoadingFileText + file);
     return false;
   }
-  m_license->setPlainText(q(text));
+  ShowLicense(text);
   return true;
 }
 
 void TXImageInfoDialog::ClearLicense() { m_license->clear(); }
+
+void TXImageInfoDialog::ShowLicense(const std::string& text) {
+  m_licenseText = text;
+  m_license->setPlainText(q(text));
+  m_licenseShown = m_license->toPlainText();
+}
 
 void TXImageInfoDialog::ShowLogo() {
   QImage image;
@@ -257,7 +263,8 @@ TXInformationChange TXImageInfoDialog::Change() const {
   c.author = m_author->text().toStdString();
   c.web = m_web->text().toStdString();
   c.copyright = m_copyright->text().toStdString();
-  c.license = m_license->toPlainText().toStdString();
+  const QString license = m_license->toPlainText();
+  c.license = license == m_licenseShown ? m_licenseText : license.toStdString();
   if (m_forceCopyright) c.forceCopyright = m_forceCopyright->isChecked();
   if (m_prints) c.printLink = m_prints->text().toStdString();
   if (m_commercial) c.commercialLink = m_commercial->text().toStdString();

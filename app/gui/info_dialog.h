@@ -7,6 +7,7 @@
 // dialog only gathers the change; the commands apply it.
 
 #include <QDialog>
+#include <QString>
 #include <optional>
 
 #include "app/commands/project_commands.h"
@@ -62,6 +63,7 @@ class TXImageInfoDialog : public QDialog {
 
  private:
   void Fill(TXFotoInfoObject& info, TXFotoDisplayObject& display);
+  void ShowLicense(const std::string& text);
   void ShowLogo();
   // The display object the dialog started from.
   TXFotoDisplayObject& Display() const;
@@ -79,6 +81,10 @@ class TXImageInfoDialog : public QDialog {
   QCheckBox* m_forceCopyright = nullptr;
   QLabel* m_logo;
   QPlainTextEdit* m_license;
+  // The licence as stored or read, kept byte for byte (line ends included)
+  // unless the text is edited.
+  std::string m_licenseText;
+  QString m_licenseShown;
   std::string m_logoFile;     // the file of a newly loaded logo
   TXImageObject m_logoImage;  // the logo's bytes, as stored or as read once from its file
   TXCalendarColorsDialog* m_colorsDialog;

@@ -496,7 +496,7 @@ TEST_F(GuiFixture, InformationDialogsKeepTheCopyrightOptionLinksAndLicence) {
     EXPECT_TRUE(dialog.ForceCopyrightCheck()->isChecked());
   }
 
-  const std::string license = "Mine only.";
+  const std::string license = "Mine only.\r\nKeep the names.";
   ASSERT_TRUE(WriteFileAtomic(path("license.txt"), std::vector<uint8_t>(license.begin(), license.end())));
   {
     TXImageInfoDialog dialog(*session, services, 0);
@@ -514,7 +514,7 @@ TEST_F(GuiFixture, InformationDialogsKeepTheCopyrightOptionLinksAndLicence) {
   EXPECT_EQ(info.CommercialLink().Get(0, true), "https://ann.example/licensing");
   EXPECT_FALSE(info.m_commercialEmpty);
   EXPECT_TRUE(info.m_printEmpty);
-  EXPECT_EQ(info.License().Get(0, true), "Mine only.");
+  EXPECT_EQ(info.License().Get(0, true), "Mine only.\r\nKeep the names.");  // line ends as in the file
   EXPECT_EQ(TemplateInfo(session->Pack()).License().Get(0, true), "Use freely.\nKeep the names.");
 
   // Reopened, the picture's dialog shows its own values; Clear empties the licence.
