@@ -20,6 +20,7 @@
 #include <deque>
 #include <filesystem>
 
+#include "app/app_startup.h"
 #include "app/commands/enabling.h"
 #include "app/gui/colors_dialog.h"
 #include "app/gui/desktop_program.h"
@@ -571,6 +572,24 @@ TEST_F(GuiFixture, TheHelpMenuShowsTheCarriedTextsAndChecksForUpdates) {
   window->Run(TXAction::actCheckForUpdates);
   ASSERT_EQ(prompt.texts.size(), 1u);
   EXPECT_EQ(prompt.texts[0].rfind("Version 99.1.0 of Kelo Calendar Publisher is available", 0), 0u) << prompt.texts[0];
+
+  // The update reminder's "Check Now" runs the same check; within 30 days the
+  // reminder does not ask again.
+  int asked = 0;
+  services.queryPackages = [&asked](std::string&) {
+    ++asked;
+    return std::optional<std::string>("  Candidate: 0.1.0\n");
+  };
+  prompt.texts.clear();
+  prompt.answers = {kCheckNow};
+  EXPECT_TRUE(RemindOfUpdates(*session, prompt, *window));
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(prompt.texts.size(), 2u);  // the reminder, then the check's answer
+  EXPECT_NE(prompt.texts[0].find("Would you like to check for updates now?"), std::string::npos);
+  EXPECT_EQ(prompt.texts[1].rfind("You are using the latest version", 0), 0u) << prompt.texts[1];
+  EXPECT_FALSE(RemindOfUpdates(*session, prompt, *window));
+  EXPECT_EQ(prompt.texts.size(), 2u);
+  EXPECT_EQ(asked, 1);
 }
 
 TEST(DesktopStart, ArgumentsThatStartTheDesktopProgram) {
