@@ -3,8 +3,8 @@
 # photographs, starts the program with it in a virtual X server and saves a PNG
 # of each window in turn: main.png (the start panel), image-list.png,
 # information.png, colours.png, mosaic.png, editor.png (the image editor on the
-# first picture), preview.png (its full-screen preview) and build.png (an
-# installer being built).
+# first picture), preview.png (its full-screen preview), help.png and build.png
+# (an installer being built).
 #
 #   scripts/screens.sh OUTDIR [BUILD_DIR]
 #
@@ -24,7 +24,7 @@ mkdir -p "$work/home"
 export HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config"
 export XDG_RUNTIME_DIR="$work/run"
 mkdir -p -m 700 "$XDG_RUNTIME_DIR"
-rm -f "$out"/{main,image-list,information,colours,mosaic,editor,preview,build}.png
+rm -f "$out"/{main,image-list,information,colours,mosaic,editor,preview,help,build}.png
 
 project="$work/Nature.prskelo"
 "$kelopub" new "$project" --title "Nature" --author "Kelo Demo" --web "https://www.norvane.example/" \
@@ -39,7 +39,7 @@ fi
 KELO_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x900x24" "$kelopub" "$project"
 
 missing=0
-for shot in main image-list information colours mosaic editor preview build; do
+for shot in main image-list information colours mosaic editor preview help build; do
   if [[ -s "$out/$shot.png" ]]; then
     echo "$out/$shot.png"
   else

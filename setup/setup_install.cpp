@@ -25,7 +25,7 @@
 #include "streams/stream_object.h"
 #include "setup/install_files.h"
 #include "setup/installer_image.h"
-#include "setup/rtf_text.h"
+#include "core/rtf_text.h"
 #include "setup/shared_libraries.h"
 
 namespace kelo::setup_jobs {

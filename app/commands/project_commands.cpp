@@ -20,24 +20,43 @@ namespace kelo {
 namespace {
 
 // The calendar's information (or a picture's) applied to an info and a display
-// object. The logo and licence files are read first: when one cannot be used,
-// nothing changes.
+// object. The logo and licence files are read, and the new logo billboard made
+// aside, first: when one cannot be used, nothing changes.
 TXCommandResult applyInformation(const TXInformationChange& c, TXFotoInfoObject& info, TXFotoDisplayObject& display) {
   std::string license;
   if (c.licenseFile && !ReadTextFile(*c.licenseFile, license))
     return TXCommandResult::Failed("cannot use the licence file: " + errors::LastText());
-  TXImageObject logo;
+  TXAdvData logoAdverts;
   if (c.logo) {
-    if (TXCommandResult r = LoadLogo(c.logo->file, logo); !r) return r;
+    TXImageObject read;
+    const TXImageObject* logo = c.logo->picture;
+    if (!logo) {
+      if (TXCommandResult r = LoadLogo(c.logo->file, read); !r) return r;
+      logo = &read;
+    }
+    if (TXCommandResult r = PutLogo(logoAdverts, *logo, c.logo->link, c.logo->hint); !r) return r;
   }
   if (c.author) info.Author().Set(0, *c.author);
   if (c.web) info.AuthorWeb().Set(0, *c.web);
   if (c.copyright) display.Copyright().Set(0, *c.copyright);
   if (c.imageName) info.ImageName().Set(0, *c.imageName);
-  if (c.printLink) info.PrintLink().Set(0, *c.printLink);
+  if (c.printLink) {
+    info.PrintLink().Set(0, *c.printLink);
+    info.m_printEmpty = c.printLink->empty();
+  }
+  if (c.commercialLink) {
+    info.CommercialLink().Set(0, *c.commercialLink);
+    info.m_commercialEmpty = c.commercialLink->empty();
+  }
+  if (c.license) info.License().Set(0, *c.license);
   if (c.licenseFile) info.License().Set(0, license);
   if (c.clearLogo) ClearLogo(display.AdvData());
-  if (c.logo) return PutLogo(display.AdvData(), logo, c.logo->link, c.logo->hint);
+  if (c.logo) {
+    TXAdvData& adverts = display.AdvData();
+    TXBillboardItem* board = adverts.FindBillboard(kLogoBillboard);
+    if (!board) board = adverts.AddBillboard(kLogoBillboard, false);
+    board->AssignFrom(*logoAdverts.FindBillboard(kLogoBillboard));
+  }
   return TXCommandResult::Ok();
 }
 
@@ -269,8 +288,10 @@ TXCommandResult SetCalendarTitle(TXAppSession& session, const std::string& title
 }
 
 TXCommandResult SetProjectInformation(TXAppSession& session, const TXInformationChange& change) {
-  if (change.title) session.Pack().Header().Title().Set(0, *change.title);
   TXCommandResult r = applyInformation(change, TemplateInfo(session.Pack()), TemplateDisplay(session.Pack()));
+  if (!r) return r;
+  if (change.title) session.Pack().Header().Title().Set(0, *change.title);
+  if (change.forceCopyright) session.Pack().Header().m_forceCopyright = *change.forceCopyright;
   // Pictures that follow the calendar's information follow the change.
   TXFotoCollection& fotos = session.Pack().Fotos();
   for (int i = 0; i < fotos.Count(); ++i)
@@ -288,6 +309,7 @@ TXCommandResult SetPictureInformation(TXAppSession& session, int index, const TX
   TXFotoInfoObject& info = f.Info() ? *f.Info() : *f.CreateInfo();
   TXFotoDisplayObject& display = f.Display() ? *f.Display() : f.CreateDisplay();
   TXCommandResult r = applyInformation(change, info, display);
+  if (!r) return r;
   // The picture now has information of its own (shown by Premium installers).
   f.Prj().m_useDefaultImageData = false;
   session.Project().SetModified(true);
@@ -321,6 +343,20 @@ TXCommandResult SetLogo(TXAdvData& adverts, const TXLogoChange& change) {
 
 void ClearLogo(TXAdvData& adverts) {
   if (adverts.FindBillboard(kLogoBillboard)) adverts.ClearBillboard(kLogoBillboard);
+}
+
+bool FindLogo(const TXAdvData& adverts, TXImageObject& logo, std::string& link, std::string& hint) {
+  logo.Clear();
+  const TXBillboardItem* board = adverts.FindBillboard(kLogoBillboard);
+  if (!board) return false;
+  for (int i = 0; i < board->Ads().Count(); ++i) {
+    const auto* map = dynamic_cast<const TXSimpleMapObject*>(board->Ads().Item(i).Part().Data());
+    if (!map || !map->HasPicture()) continue;
+    link = map->Hit().m_link;
+    hint = map->Hit().m_hint;
+    return logo.LoadFromObject(*map);
+  }
+  return false;
 }
 
 TXCommandResult SetLicense(TXFotoInfoObject& info, const std::string& file) {

@@ -38,10 +38,13 @@ inline constexpr const char* kLogoTooLargeText = "Maximum allowed image size is 
 inline constexpr const char* kLogoBillboard = "Desktop4";
 
 // The author's logo: a picture file (at most 300 x 150) with its link and hint.
+// With a `picture` (already read and checked by LoadLogo, and alive until the
+// change is applied) its bytes are stored and the file is not read again.
 struct TXLogoChange {
   std::string file{};
   std::string link = "http://";
   std::string hint{};
+  const TXImageObject* picture = nullptr;
 };
 
 // The information a user may change; a field left empty is kept.
@@ -52,7 +55,10 @@ struct TXInformationChange {
   std::optional<std::string> copyright{};
   std::optional<std::string> imageName{};
   std::optional<std::string> printLink{};
+  std::optional<std::string> commercialLink{};
+  std::optional<std::string> license{};      // the licence text
   std::optional<std::string> licenseFile{};  // a text file whose whole text becomes the licence
+  std::optional<bool> forceCopyright{};      // the copyright pop-up of the whole calendar
   std::optional<TXLogoChange> logo{};
   bool clearLogo = false;
 };
@@ -134,6 +140,9 @@ TXCommandResult PutLogo(TXAdvData& adverts, const TXImageObject& logo, const std
 TXCommandResult SetLogo(TXAdvData& adverts, const TXLogoChange& logo);
 // Empties the logo billboard.
 void ClearLogo(TXAdvData& adverts);
+// The logo of an advert set's "Desktop4" billboard: its picture bytes, link
+// and hint. False (and `logo` empty) when the set shows no logo.
+bool FindLogo(const TXAdvData& adverts, TXImageObject& logo, std::string& link, std::string& hint);
 // The whole text of `file` as the licence; a file that cannot be read changes nothing.
 TXCommandResult SetLicense(TXFotoInfoObject& info, const std::string& file);
 

@@ -122,6 +122,12 @@ void ApplyStyle(QApplication& app) {
   app.setWindowIcon(programIcon());
 }
 
+bool RemindOfUpdates(TXAppSession& session, TXUserPrompt& prompt, TXPrsKeloWizardFr& window) {
+  if (!RunUpdateReminder(session.Wizard().Registry(), prompt, fourPartVersion())) return false;
+  window.Run(TXAction::actCheckForUpdates);
+  return true;
+}
+
 int RunDesktop(int argc, char** argv) {
   std::vector<std::string> arguments(argv + 1, argv + argc);
   std::string project;
@@ -172,9 +178,8 @@ int RunDesktop(int argc, char** argv) {
     StartScreenshots(window, session, screenshots.toStdString(), project);
   } else {
     // The reminder shows 100 ms after the window.
-    QTimer::singleShot(100, &window, [&session, &windowPrompt] {
-      RunUpdateReminder(session.Wizard().Registry(), windowPrompt, fourPartVersion());
-    });
+    QTimer::singleShot(100, &window,
+                       [&session, &windowPrompt, &window] { RemindOfUpdates(session, windowPrompt, window); });
     if (!project.empty()) QTimer::singleShot(0, &window, [&window, project] { window.OpenProjectCommand(project); });
   }
   const int code = app.exec();

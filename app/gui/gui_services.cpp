@@ -125,6 +125,12 @@ void UseDialogs(TXGuiServices& services, QWidget* parent) {
     return answer.toStdString();
   };
   services.exec = [](QDialog& dialog) { return dialog.exec() == QDialog::Accepted; };
+  services.queryPackages = [](std::string& error) {
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    std::optional<std::string> answer = AskPackageSystem("apt-cache", std::chrono::seconds(20), error);
+    QGuiApplication::restoreOverrideCursor();
+    return answer;
+  };
 }
 
 }  // namespace kelo

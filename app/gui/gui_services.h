@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/update_check.h"
 #include "app/project_manager.h"
 #include "app/user_prompt.h"
 
@@ -37,6 +38,8 @@ struct TXGuiServices {
   std::function<std::optional<std::string>(const std::string& caption, const std::string& text)> askText;
   // Runs a dialog modally; true when it was accepted.
   std::function<bool(QDialog&)> exec;
+  // The update check's question to the package system.
+  TXPackageQuery queryPackages;
 
   std::string ChooseFile(const TXFileQuestion& q) const;
 };

@@ -1,5 +1,6 @@
 #include "app/gui/info_dialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -14,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include "app/kelo_project.h"
+#include "core/text_file.h"
 #include "package/adv_data.h"
 
 namespace kelo {
@@ -28,10 +30,9 @@ QLineEdit* edit(const char* placeholder) {
   return e;
 }
 
-bool hasLogo(const TXAdvData& adverts) {
-  const TXBillboardItem* board = adverts.FindBillboard(kLogoBillboard);
-  return board && !board->IsEmpty();
-}
+constexpr const char* kForceCopyrightText =
+    "If this option is checked, copyright information window will open automatically the first time each image is "
+    "displayed. If left unchecked (default) copyright information will be accessible through a desktop link.";
 
 }  // namespace
 
@@ -50,7 +51,9 @@ TXImageInfoDialog::TXImageInfoDialog(TXAppSession& session, const TXGuiServices&
   auto* authorGrid = new QGridLayout(authorBox);
   m_author = edit(nullptr);
   m_web = edit("http://");
+  m_web->setText("http://");
   m_copyright = edit("Copyright \u00a9");
+  m_copyright->setText("Copyright \u00a9");
   authorGrid->addWidget(new QLabel("Name"), 0, 0);
   authorGrid->addWidget(m_author, 0, 1);
   authorGrid->addWidget(new QLabel("Web"), 1, 0);
@@ -62,6 +65,7 @@ TXImageInfoDialog::TXImageInfoDialog(TXAppSession& session, const TXGuiServices&
   auto* logoBox = new QGroupBox(project ? "Logo/Ad (max. size 300x150 pix)" : "Author's Logo/Ad (max. size 300x150 pix)");
   auto* logoGrid = new QGridLayout(logoBox);
   m_logoLink = edit(nullptr);
+  m_logoLink->setText("http://");
   m_logoHint = edit("Click here to visit my website");
   auto* load = new QPushButton("Load");
   auto* clear = new QPushButton("Clear");
@@ -92,7 +96,21 @@ TXImageInfoDialog::TXImageInfoDialog(TXAppSession& session, const TXGuiServices&
   m_colorsDialog = new TXCalendarColorsDialog(services, false, true, this);
   connect(colors, &QPushButton::clicked, this, [this] { EditColors(); });
 
-  if (!project) {
+  if (project) {
+    auto* copyrightBox = new QGroupBox("Copyright Display Options");
+    auto* copyrightLayout = new QVBoxLayout(copyrightBox);
+    m_forceCopyright = new QCheckBox("Force Copyright display pop-up");
+    auto* explanation = new QLabel(kForceCopyrightText);
+    explanation->setWordWrap(true);
+    copyrightLayout->addWidget(m_forceCopyright);
+    copyrightLayout->addWidget(explanation);
+    right->addWidget(copyrightBox);
+  } else {
+    auto* commercialBox = new QGroupBox("Commercial Licensing Link");
+    auto* commercialLayout = new QVBoxLayout(commercialBox);
+    m_commercial = edit("http://");
+    commercialLayout->addWidget(m_commercial);
+    right->addWidget(commercialBox);
     auto* printsBox = new QGroupBox("Buy Prints Link");
     auto* printsLayout = new QVBoxLayout(printsBox);
     m_prints = edit("http://");
@@ -100,17 +118,21 @@ TXImageInfoDialog::TXImageInfoDialog(TXAppSession& session, const TXGuiServices&
     right->addWidget(printsBox);
   }
   auto* licenseBox = new QGroupBox(project ? "Default License" : "License");
-  auto* licenseLayout = new QVBoxLayout(licenseBox);
+  auto* licenseGrid = new QGridLayout(licenseBox);
   auto* loadLicense = new QPushButton("Load");
+  auto* clearLicense = new QPushButton("Clear");
   m_license = new QPlainTextEdit;
-  m_license->setReadOnly(true);
-  licenseLayout->addWidget(loadLicense, 0, Qt::AlignLeft);
-  licenseLayout->addWidget(m_license);
+  m_license->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  licenseGrid->addWidget(loadLicense, 0, 0);
+  licenseGrid->addWidget(clearLicense, 0, 1);
+  licenseGrid->setColumnStretch(2, 1);
+  licenseGrid->addWidget(m_license, 1, 0, 1, 3);
   right->addWidget(licenseBox);
   connect(loadLicense, &QPushButton::clicked, this, [this] {
-    const std::string file = m_services.ChooseFile({"Load License", "Text Files (*.txt)|*.txt", "txt", false, false});
+    const std::string file = m_services.ChooseFile({"Load License", kLicenseFilter, "txt", false, false});
     if (!file.empty()) LoadLicenseFile(file);
   });
+  connect(clearLicense, &QPushButton::clicked, this, [this] { ClearLicense(); });
 
   auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
   if (!project) {
@@ -125,11 +147,13 @@ TXImageInfoDialog::TXImageInfoDialog(TXAppSession& session, const TXGuiServices&
 
   if (project) {
     Fill(TemplateInfo(session.Pack()), TemplateDisplay(session.Pack()));
+    m_forceCopyright->setChecked(session.Pack().Header().m_forceCopyright);
   } else {
     TXFotoItem& foto = session.Pack().Fotos().Item(picture);
     TXFotoInfoObject& info = foto.Info() ? *foto.Info() : TemplateInfo(session.Pack());
-    Fill(info, foto.Display() ? *foto.Display() : TemplateDisplay(session.Pack()));
+    Fill(info, Display());
     m_prints->setText(q(info.PrintLink().Get(0, true)));
+    m_commercial->setText(q(info.CommercialLink().Get(0, true)));
   }
 }
 
@@ -137,13 +161,13 @@ void TXImageInfoDialog::Fill(TXFotoInfoObject& info, TXFotoDisplayObject& displa
   m_author->setText(q(info.Author().Get(0, true)));
   m_web->setText(q(info.AuthorWeb().Get(0, true)));
   m_copyright->setText(q(display.Copyright().Get(0, true)));
-  m_license->setPlainText(q(info.License().Get(0, true)));
-  m_logoLink->setText("http://");
-  m_hadLogo = hasLogo(display.AdvData());
+  ShowLicense(info.License().Get(0, true));
+  std::string link = "http://";
+  std::string hint;
   m_logoFile.clear();
-  m_licenseFile.clear();
-  m_logoCleared = false;
-  m_logoImage.Clear();
+  FindLogo(display.AdvData(), m_logoImage, link, hint);
+  m_logoLink->setText(q(link));
+  m_logoHint->setText(q(hint));
   m_colorsChosen = false;
   ShowLogo();
 }
@@ -177,7 +201,6 @@ void TXImageInfoDialog::LoadDefaultValues() {
   Fill(TemplateInfo(m_session.Pack()), TemplateDisplay(m_session.Pack()));
   m_colors.AssignFrom(TemplateDisplay(m_session.Pack()).Colors());
   m_colorsChosen = true;
-  if (m_prints) m_prints->setText(q(TemplateInfo(m_session.Pack()).PrintLink().Get(0, true)));
 }
 
 bool TXImageInfoDialog::LoadLogoFile(const std::string& file) {
@@ -186,12 +209,12 @@ bool TXImageInfoDialog::LoadLogoFile(const std::string& file) {
     // A picture too large gets the short message the dialog's caption promises.
     const QSize size = QImageReader(QString::fromStdString(file)).size();
     const bool tooLarge = size.isValid() && !LogoFits(size.width(), size.height());
-    if (m_services.prompt) m_services.prompt->Tell(TXMessageIcon::Error, tooLarge ? kLogoTooLargeText : r.error);
+    if (m_services.prompt)
+      m_services.prompt->Tell(TXMessageIcon::Warning, tooLarge ? kLogoTooLargeText : kErrorLoadingFileText + file);
     return false;
   }
   m_logoImage.AssignFrom(logo);
   m_logoFile = file;
-  m_logoCleared = false;
   ShowLogo();
   return true;
 }
@@ -199,31 +222,39 @@ bool TXImageInfoDialog::LoadLogoFile(const std::string& file) {
 void TXImageInfoDialog::ClearLogoPicture() {
   m_logoFile.clear();
   m_logoImage.Clear();
-  m_logoCleared = true;
   ShowLogo();
 }
 
 bool TXImageInfoDialog::LoadLicenseFile(const std::string& file) {
-  TXFotoInfoObject probe;
-  if (TXCommandResult r = SetLicense(probe, file); !r) {
-    if (m_services.prompt) m_services.prompt->Tell(TXMessageIcon::Error, r.error);
+  std::string text;
+  if (!ReadTextFile(file, text)) {
+    if (m_services.prompt) m_services.prompt->Tell(TXMessageIcon::Warning, kErrorLoadingFileText + file);
     return false;
   }
-  m_licenseFile = file;
-  m_license->setPlainText(q(probe.License().Get(0, true)));
+  ShowLicense(text);
   return true;
 }
 
+void TXImageInfoDialog::ClearLicense() { m_license->clear(); }
+
+void TXImageInfoDialog::ShowLicense(const std::string& text) {
+  m_licenseText = text;
+  m_license->setPlainText(q(text));
+  m_licenseShown = m_license->toPlainText();
+}
+
 void TXImageInfoDialog::ShowLogo() {
-  if (!m_logoFile.empty()) {
-    QImage image;
+  QImage image;
+  if (m_logoImage.HasPicture()) {
     const auto bytes = m_logoImage.Bytes();
     image.loadFromData(bytes.data(), static_cast<int>(bytes.size()));
+  }
+  if (!image.isNull()) {
     m_logo->setPixmap(QPixmap::fromImage(image));
     m_logo->setText({});
   } else {
     m_logo->setPixmap({});
-    m_logo->setText(m_hadLogo && !m_logoCleared ? "(the logo is kept)" : "(no logo)");
+    m_logo->setText(m_logoImage.HasPicture() ? "(the logo cannot be shown)" : "(no logo)");
   }
 }
 
@@ -232,11 +263,14 @@ TXInformationChange TXImageInfoDialog::Change() const {
   c.author = m_author->text().toStdString();
   c.web = m_web->text().toStdString();
   c.copyright = m_copyright->text().toStdString();
+  const QString license = m_license->toPlainText();
+  c.license = license == m_licenseShown ? m_licenseText : license.toStdString();
+  if (m_forceCopyright) c.forceCopyright = m_forceCopyright->isChecked();
   if (m_prints) c.printLink = m_prints->text().toStdString();
-  if (!m_licenseFile.empty()) c.licenseFile = m_licenseFile;
-  if (!m_logoFile.empty()) {
-    c.logo = TXLogoChange{m_logoFile, m_logoLink->text().toStdString(), m_logoHint->text().toStdString()};
-  } else if (m_logoCleared) {
+  if (m_commercial) c.commercialLink = m_commercial->text().toStdString();
+  if (m_logoImage.HasPicture()) {
+    c.logo = TXLogoChange{m_logoFile, m_logoLink->text().toStdString(), m_logoHint->text().toStdString(), &m_logoImage};
+  } else {
     c.clearLogo = true;
   }
   return c;

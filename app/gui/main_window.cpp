@@ -15,6 +15,7 @@
 #include "app/gui/image_list.h"
 #include "app/gui/info_dialog.h"
 #include "app/gui/mosaic_dialog.h"
+#include "app/gui/text_viewer.h"
 #include "app/version.h"
 #include "canvas_qt/qt_canvas.h"
 
@@ -174,6 +175,10 @@ void TXPrsKeloWizardFr::CreateMenus() {
   create->addAction(Action(TXAction::actCreateMosaic));
 
   QMenu* help = menuBar()->addMenu("Help");
+  help->addAction(Action(TXAction::actHelp));
+  help->addAction(Action(TXAction::actTermsOfUse));
+  help->addAction(Action(TXAction::actCheckForUpdates));
+  help->addSeparator();
   help->addAction(Action(TXAction::actAbout));
 }
 
@@ -219,10 +224,9 @@ void TXPrsKeloWizardFr::Run(TXAction action) {
     case TXAction::actBuildPremiumDialog: BuildCommand(TXEdition::Premium); break;
     case TXAction::actAbout: ShowAbout(); break;
     case TXAction::actCreateMosaic: ShowMosaic(); break;
-    // Help, terms and the update check are not in this program's menus.
-    case TXAction::actHelp:
-    case TXAction::actTermsOfUse:
-    case TXAction::actCheckForUpdates: break;
+    case TXAction::actHelp: ShowText(kHelpCaption, m_session.Modules().UniQ.HelpStream); break;
+    case TXAction::actTermsOfUse: ShowText(kTermsCaption, m_session.Modules().UniQ.TermsStream); break;
+    case TXAction::actCheckForUpdates: RunUpdateCheck(m_session.Prompt(), m_services.queryPackages, kProgramVersion); break;
   }
   Refresh();
 }
@@ -346,8 +350,14 @@ bool TXPrsKeloWizardFr::BuildCommand(TXEdition edition, const std::string& outpu
 
 void TXPrsKeloWizardFr::ShowMosaic() {
   TXQtCanvasFactory canvases;
-  TXMosaicDialog dialog(m_session, canvases, {}, this);
-  dialog.exec();
+  TXMosaicDialog dialog(m_session, canvases, m_services, this);
+  if (m_services.exec) m_services.exec(dialog);
+}
+
+void TXPrsKeloWizardFr::ShowText(const std::string& caption, const TXStreamBox& text) {
+  const auto bytes = text.Data().Bytes();
+  TXTextViewer viewer(caption, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), this);
+  if (m_services.exec) m_services.exec(viewer);
 }
 
 void TXPrsKeloWizardFr::ShowAbout() {

@@ -71,6 +71,8 @@ class TXPrsKeloWizardFr : public QMainWindow {
   // "Create Mosaic Illustration" for the open project.
   void ShowMosaic();
   void ShowAbout();
+  // The help or the terms of use in a viewer window.
+  void ShowText(const std::string& caption, const TXStreamBox& text);
 
   TXAppSession& m_session;
   TXGuiServices& m_services;

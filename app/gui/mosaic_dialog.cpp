@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -91,8 +90,9 @@ QPixmap StylePicture(TXMosaicStyle style) {
 
 }  // namespace
 
-TXMosaicDialog::TXMosaicDialog(TXAppSession& session, IXCanvasFactory& canvases, SaveName saveName, QWidget* parent)
-    : QDialog(parent), m_session(session), m_canvases(canvases), m_saveName(std::move(saveName)) {
+TXMosaicDialog::TXMosaicDialog(TXAppSession& session, IXCanvasFactory& canvases, const TXGuiServices& services,
+                               QWidget* parent)
+    : QDialog(parent), m_session(session), m_canvases(canvases), m_services(services) {
   setWindowTitle("Create Mosaic Illustration");
   auto* layout = new QVBoxLayout(this);
 
@@ -175,19 +175,8 @@ int TXMosaicDialog::MainRecord() const {
 }
 
 std::string TXMosaicDialog::AskSaveName(bool png) {
-  if (m_saveName) return m_saveName(png);
-  QFileDialog dialog(this);
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
-  if (png) {
-    dialog.setNameFilter("Portable Network Graphics (*.png)");
-    dialog.setDefaultSuffix("png");
-  } else {
-    dialog.setNameFilters({"JPEG Image File (*.jpg)", "JPEG Image File (*.jpeg)"});
-    dialog.setDefaultSuffix("jpg");
-  }
-  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
-  return dialog.selectedFiles().front().toStdString();
+  return png ? m_services.ChooseFile({"Save Mosaic Illustration", kMosaicPngFilter, "png", true, false})
+             : m_services.ChooseFile({"Save Mosaic Illustration", kMosaicJpegFilter, "jpg", true, false});
 }
 
 bool TXMosaicDialog::CreateAndSave() {

@@ -10,10 +10,10 @@
 
 #include <QDialog>
 #include <array>
-#include <functional>
 #include <string>
 
 #include "app/commands/session.h"
+#include "app/gui/gui_services.h"
 #include "page/canvas.h"
 
 class QAbstractButton;
@@ -24,14 +24,18 @@ class QRadioButton;
 
 namespace kelo {
 
+inline constexpr const char* kMosaicJpegFilter = "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg";
+inline constexpr const char* kMosaicPngFilter = "Portable Network Graphics (*.png)|*.png";
+
 class TXMosaicDialog : public QDialog {
  public:
   static constexpr int kThumbnails = 12;
-  // Asked for the output's name: true for a PNG. An empty answer cancels.
-  using SaveName = std::function<std::string(bool png)>;
 
-  // Without `saveName` a save dialog asks (asking before overwriting).
-  TXMosaicDialog(TXAppSession& session, IXCanvasFactory& canvases, SaveName saveName = {}, QWidget* parent = nullptr);
+  // The output's name comes from the services' save question (PNG or JPEG
+  // filter by the output); an empty answer cancels. The services must outlive
+  // the window.
+  TXMosaicDialog(TXAppSession& session, IXCanvasFactory& canvases, const TXGuiServices& services,
+                 QWidget* parent = nullptr);
 
   // Shows the thumbnails of the first twelve records and selects the first.
   void Setup();
@@ -53,7 +57,7 @@ class TXMosaicDialog : public QDialog {
 
   TXAppSession& m_session;
   IXCanvasFactory& m_canvases;
-  SaveName m_saveName;
+  const TXGuiServices& m_services;
   std::array<QLabel*, kThumbnails> m_thumbnails{};
   std::array<QRadioButton*, kThumbnails> m_mainButtons{};
   std::array<QRadioButton*, 3> m_styles{};

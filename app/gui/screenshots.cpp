@@ -11,6 +11,7 @@
 #include "app/gui/info_dialog.h"
 #include "app/gui/main_window.h"
 #include "app/gui/mosaic_dialog.h"
+#include "app/gui/text_viewer.h"
 #include "canvas_qt/qt_canvas.h"
 
 namespace kelo {
@@ -23,6 +24,12 @@ void save(QWidget& widget, const std::string& folder, const char* name) {
   QApplication::processEvents();
   const QString path = QDir(QString::fromStdString(folder)).filePath(name);
   if (!widget.grab().save(path, "PNG")) std::fprintf(stderr, "kelopub: cannot write %s\n", qPrintable(path));
+}
+
+// A screenshot run asks nothing: no file is chosen and no dialog runs.
+const TXGuiServices& quiet() {
+  static const TXGuiServices services;
+  return services;
 }
 
 }  // namespace
@@ -39,8 +46,7 @@ void StartScreenshots(TXPrsKeloWizardFr& window, TXAppSession& session, const st
     }
     QTimer::singleShot(kSettleMs, &window, [&window, &session, folder] {
       save(window, folder, "image-list.png");
-      static TXGuiServices quiet;
-      auto* dialog = new TXImageInfoDialog(session, quiet, -1, &window);
+      auto* dialog = new TXImageInfoDialog(session, quiet(), -1, &window);
       dialog->setAttribute(Qt::WA_DeleteOnClose);
       dialog->show();
       QTimer::singleShot(kSettleMs, &window, [&window, &session, dialog, folder] {
@@ -56,7 +62,7 @@ void StartScreenshots(TXPrsKeloWizardFr& window, TXAppSession& session, const st
         dialog->close();
         {
           TXQtCanvasFactory canvases;
-          TXMosaicDialog mosaic(session, canvases, {}, &window);
+          TXMosaicDialog mosaic(session, canvases, quiet(), &window);
           mosaic.show();
           QApplication::processEvents();
           save(mosaic, folder, "mosaic.png");
@@ -74,6 +80,14 @@ void StartScreenshots(TXPrsKeloWizardFr& window, TXAppSession& session, const st
           editor.WaitIdle();
           save(editor.PreviewWindow(), folder, "preview.png");
           editor.PreviewWindow().close();
+        }
+        {
+          const auto bytes = session.Modules().UniQ.HelpStream.Data().Bytes();
+          TXTextViewer help(kHelpCaption, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                            &window);
+          help.show();
+          QApplication::processEvents();
+          save(help, folder, "help.png");
         }
         bool saved = false;
         window.onBuilding = [&window, folder, saved]() mutable {

@@ -4,7 +4,6 @@
 
 #include "core/errors.h"
 #include "setup/desktop_entry.h"
-#include "setup/rtf_text.h"
 
 namespace kelo {
 namespace {
@@ -100,17 +99,6 @@ TEST(DesktopEntry, QuotesTheCommandLine) {
   // The quoting backslashes are escaped once more as a string value.
   EXPECT_NE(text.find("\nExec=\"/home/ann/My Cal/kelo.exe\" --info\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nPath=/home/ann/My Cal/\n"), std::string::npos);
-}
-
-TEST(RtfText, KeepsTheTextAndDropsTheMarkup) {
-  const char* rtf =
-      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}{\\colortbl ;\\red41\\green92\\blue163;}\r\n"
-      "{\\*\\generator Writer;}\\pard\\b Title\\b0\\par\r\n"
-      "Caf\\'e9 \\ldblquote quoted\\rdblquote\\tab \\{x\\}\\par\n"
-      "\\uc1\\u8364?\\bullet  end}";
-  EXPECT_EQ(RtfToText(rtf), "Title\nCaf\u00e9 \u201Cquoted\u201D\t{x}\n\u20AC\u2022 end");
-  EXPECT_EQ(RtfToText("plain text"), "plain text");
-  EXPECT_EQ(RtfToText("{\\rtf1 unclosed \\"), "unclosed ");
 }
 
 }  // namespace

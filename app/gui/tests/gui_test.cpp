@@ -6,19 +6,28 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QTextBrowser>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 
+#include "app/app_startup.h"
 #include "app/commands/enabling.h"
 #include "app/gui/colors_dialog.h"
 #include "app/gui/desktop_program.h"
 #include "app/gui/image_list.h"
 #include "app/gui/info_dialog.h"
 #include "app/gui/main_window.h"
+#include "app/gui/text_viewer.h"
 #include "core/stream.h"
 #include "core/text_file.h"
 #include "imaging/bitmap.h"
@@ -294,7 +303,7 @@ TEST_F(GuiFixture, LogoLimitsAndAFailedLogoKeepsTheOldOne) {
     EXPECT_FALSE(dialog.LoadLogoFile(picture("big.png", w, h, true)));
     ASSERT_EQ(prompt.texts.size(), 1u);
     EXPECT_EQ(prompt.texts[0], kLogoTooLargeText);
-    EXPECT_EQ(dialog.LogoFile(), path("fits.png"));  // the loaded logo stays
+    EXPECT_EQ(dialog.Logo().Width(), 300);  // the loaded logo stays
   }
   dialogs.push_back(true);
   ASSERT_TRUE(SetProjectInformation(*session, dialog.Change()));
@@ -302,13 +311,21 @@ TEST_F(GuiFixture, LogoLimitsAndAFailedLogoKeepsTheOldOne) {
   ASSERT_TRUE(board);
   EXPECT_FALSE(board->IsEmpty());
 
-  // A logo file that went away by OK: the message, and the old logo stays.
+  // The logo file is read once, at Load: one that went away by OK is still stored.
   TXImageInfoDialog again(*session, services, -1);
   ASSERT_TRUE(again.LoadLogoFile(picture("gone.png", 100, 50, true)));
   fs::remove(path("gone.png"));
-  TXCommandResult r = SetProjectInformation(*session, again.Change());
-  EXPECT_FALSE(r);
-  EXPECT_FALSE(TemplateDisplay(session->Pack()).AdvData().FindBillboard(kLogoBillboard)->IsEmpty());
+  ASSERT_TRUE(SetProjectInformation(*session, again.Change()));
+  TXImageObject stored;
+  std::string link, hint;
+  ASSERT_TRUE(FindLogo(TemplateDisplay(session->Pack()).AdvData(), stored, link, hint));
+  EXPECT_EQ(stored.Width(), 100);
+  // A file that cannot be read is refused with the message, and the loaded logo stays.
+  prompt.texts.clear();
+  EXPECT_FALSE(again.LoadLogoFile(path("gone.png")));
+  ASSERT_EQ(prompt.texts.size(), 1u);
+  EXPECT_EQ(prompt.texts[0], kErrorLoadingFileText + path("gone.png"));
+  EXPECT_EQ(again.Logo().Width(), 100);
 
   // A cleared logo leaves no advert behind.
   TXImageInfoDialog clear(*session, services, -1);
@@ -398,6 +415,175 @@ TEST_F(GuiFixture, ColoursChosenInTheInformationDialogFollowItsOk) {
     EXPECT_EQ(TemplateDisplay(session->Pack()).Colors().Color(TXCalendarColors::ciBg),
               ok ? 0x03'02'01 : before.Color(TXCalendarColors::ciBg));
   }
+}
+
+TEST_F(GuiFixture, TheStoredLogoShowsAndLoadDefaultValuesBringsTheCalendarsLogo) {
+  NewWithPictures(1);
+  const std::string file = picture("logo.png", 120, 60, true);
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(file, bytes));
+  {
+    TXImageInfoDialog dialog(*session, services, -1);
+    EXPECT_EQ(dialog.LogoLinkEdit()->text().toStdString(), "http://");  // no logo yet
+    ASSERT_TRUE(dialog.LoadLogoFile(file));
+    dialog.LogoLinkEdit()->setText("https://ann.example/");
+    dialog.LogoHintEdit()->setText("Ann's site");
+    ASSERT_TRUE(SetProjectInformation(*session, dialog.Change()));
+  }
+  auto storedLogo = [](const TXFotoDisplayObject& display, std::string& link, std::string& hint) {
+    TXImageObject logo;
+    EXPECT_TRUE(FindLogo(display.AdvData(), logo, link, hint));
+    auto b = logo.Bytes();
+    return std::vector<uint8_t>(b.begin(), b.end());
+  };
+  std::string link, hint;
+  EXPECT_EQ(storedLogo(TemplateDisplay(session->Pack()), link, hint), bytes);  // the file exactly
+  EXPECT_EQ(link, "https://ann.example/");
+  EXPECT_EQ(hint, "Ann's site");
+
+  // Reopened, the dialog shows the stored logo with its link and hint; a new
+  // hint alone keeps the picture.
+  {
+    TXImageInfoDialog dialog(*session, services, -1);
+    EXPECT_EQ(dialog.LogoPicture()->pixmap().size(), QSize(120, 60));
+    EXPECT_EQ(dialog.LogoLinkEdit()->text().toStdString(), "https://ann.example/");
+    EXPECT_EQ(dialog.LogoHintEdit()->text().toStdString(), "Ann's site");
+    dialog.LogoHintEdit()->setText("Visit Ann");
+    ASSERT_TRUE(SetProjectInformation(*session, dialog.Change()));
+  }
+  EXPECT_EQ(storedLogo(TemplateDisplay(session->Pack()), link, hint), bytes);
+  EXPECT_EQ(hint, "Visit Ann");
+
+  // The picture's own dialog: its logo cleared, then "Load Default Values"
+  // brings back the calendar's logo, which OK stores for the picture.
+  {
+    TXImageInfoDialog dialog(*session, services, 0);
+    dialog.ClearLogoPicture();
+    dialog.LogoHintEdit()->clear();
+    EXPECT_FALSE(dialog.Logo().HasPicture());
+    dialog.LoadDefaultValues();
+    EXPECT_TRUE(dialog.Logo().HasPicture());
+    EXPECT_EQ(dialog.LogoHintEdit()->text().toStdString(), "Visit Ann");
+    ASSERT_TRUE(SetPictureInformation(*session, 0, dialog.Change()));
+  }
+  const TXFotoItem& foto = session->Pack().Fotos().Item(0);
+  ASSERT_TRUE(foto.Display());
+  EXPECT_EQ(storedLogo(*foto.Display(), link, hint), bytes);
+  EXPECT_FALSE(foto.Prj().m_useDefaultImageData);
+}
+
+TEST_F(GuiFixture, InformationDialogsKeepTheCopyrightOptionLinksAndLicence) {
+  NewWithPictures(1);
+  {
+    TXImageInfoDialog dialog(*session, services, -1);
+    ASSERT_TRUE(dialog.ForceCopyrightCheck());
+    EXPECT_EQ(dialog.CommercialLinkEdit(), nullptr);  // the picture's links are not the calendar's
+    EXPECT_EQ(dialog.PrintsLinkEdit(), nullptr);
+    EXPECT_FALSE(dialog.ForceCopyrightCheck()->isChecked());
+    dialog.ForceCopyrightCheck()->setChecked(true);
+    dialog.LicenseEdit()->setPlainText("Use freely.\nKeep the names.");
+    ASSERT_TRUE(SetProjectInformation(*session, dialog.Change()));
+  }
+  EXPECT_TRUE(session->Pack().Header().m_forceCopyright);
+  EXPECT_EQ(TemplateInfo(session->Pack()).License().Get(0, true), "Use freely.\nKeep the names.");
+  {
+    TXImageInfoDialog dialog(*session, services, -1);
+    EXPECT_TRUE(dialog.ForceCopyrightCheck()->isChecked());
+  }
+
+  const std::string license = "Mine only.\r\nKeep the names.";
+  ASSERT_TRUE(WriteFileAtomic(path("license.txt"), std::vector<uint8_t>(license.begin(), license.end())));
+  {
+    TXImageInfoDialog dialog(*session, services, 0);
+    EXPECT_EQ(dialog.ForceCopyrightCheck(), nullptr);
+    EXPECT_EQ(dialog.LicenseEdit()->toPlainText().toStdString(), "Use freely.\nKeep the names.");
+    dialog.CommercialLinkEdit()->setText("https://ann.example/licensing");
+    // A licence file that cannot be read keeps the text, with the message.
+    EXPECT_FALSE(dialog.LoadLicenseFile(path("none.txt")));
+    EXPECT_EQ(prompt.texts.back(), kErrorLoadingFileText + path("none.txt"));
+    EXPECT_EQ(dialog.LicenseEdit()->toPlainText().toStdString(), "Use freely.\nKeep the names.");
+    EXPECT_TRUE(dialog.LoadLicenseFile(path("license.txt")));
+    ASSERT_TRUE(SetPictureInformation(*session, 0, dialog.Change()));
+  }
+  const TXFotoInfoObject& info = *session->Pack().Fotos().Item(0).Info();
+  EXPECT_EQ(info.CommercialLink().Get(0, true), "https://ann.example/licensing");
+  EXPECT_FALSE(info.m_commercialEmpty);
+  EXPECT_TRUE(info.m_printEmpty);
+  EXPECT_EQ(info.License().Get(0, true), "Mine only.\r\nKeep the names.");  // line ends as in the file
+  EXPECT_EQ(TemplateInfo(session->Pack()).License().Get(0, true), "Use freely.\nKeep the names.");
+
+  // Reopened, the picture's dialog shows its own values; Clear empties the licence.
+  TXImageInfoDialog again(*session, services, 0);
+  EXPECT_EQ(again.CommercialLinkEdit()->text().toStdString(), "https://ann.example/licensing");
+  again.ClearLicense();
+  ASSERT_TRUE(SetPictureInformation(*session, 0, again.Change()));
+  EXPECT_EQ(session->Pack().Fotos().Item(0).Info()->License().Get(0, true), "");
+}
+
+TEST_F(GuiFixture, TheHelpMenuShowsTheCarriedTextsAndChecksForUpdates) {
+  QMenu* help = nullptr;
+  for (QAction* a : window->menuBar()->actions())
+    if (a->text() == "Help") help = a->menu();
+  ASSERT_TRUE(help);
+  std::vector<std::string> items;
+  for (QAction* a : help->actions()) items.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+  EXPECT_EQ(items, (std::vector<std::string>{"Help", "Terms of Use", "Check for Updates", "-", "About"}));
+
+  // Help and terms: the carried texts read as formatted text, no RTF left in them.
+  for (auto [action, caption, heading, line] :
+       {std::tuple{TXAction::actHelp, "Help", "Kelo Calendar Publisher \u2013 Help", "Click here to load image"},
+        std::tuple{TXAction::actTermsOfUse, "Terms of Use", "Kelo Calendar Publisher \u2013 Terms of Use",
+                   "Copyright \u00a9 Norvane Marketing & Publishing."}}) {
+    bool shown = false;
+    services.exec = [&](QDialog& d) {
+      auto* viewer = dynamic_cast<TXTextViewer*>(&d);
+      EXPECT_TRUE(viewer);
+      if (!viewer) return false;
+      shown = true;
+      EXPECT_EQ(viewer->windowTitle().toStdString(), caption);
+      const QTextDocument* doc = viewer->Browser()->document();
+      const QString text = doc->toPlainText();
+      EXPECT_TRUE(text.startsWith(QString::fromUtf8(heading))) << text.left(80).toStdString();
+      EXPECT_TRUE(text.contains(QString::fromUtf8(line)));
+      EXPECT_FALSE(text.contains('\\'));
+      EXPECT_FALSE(text.contains('{'));
+      // The heading is bold and in the text colour of the colour table.
+      const QTextCursor title = doc->find(QString::fromUtf8(heading));
+      EXPECT_EQ(title.charFormat().fontWeight(), QFont::Bold);
+      EXPECT_EQ(title.charFormat().foreground().color(), QColor(41, 92, 163));
+      EXPECT_TRUE(viewer->Browser()->isReadOnly());
+      return false;
+    };
+    window->Run(action);
+    EXPECT_TRUE(shown) << caption;
+  }
+
+  // Check for Updates asks the package system (scripted here) and tells the answer.
+  services.queryPackages = [](std::string&) {
+    return std::optional<std::string>("kelopub:\n  Installed: (none)\n  Candidate: 99.1.0-1\n");
+  };
+  prompt.texts.clear();
+  window->Run(TXAction::actCheckForUpdates);
+  ASSERT_EQ(prompt.texts.size(), 1u);
+  EXPECT_EQ(prompt.texts[0].rfind("Version 99.1.0 of Kelo Calendar Publisher is available", 0), 0u) << prompt.texts[0];
+
+  // The update reminder's "Check Now" runs the same check; within 30 days the
+  // reminder does not ask again.
+  int asked = 0;
+  services.queryPackages = [&asked](std::string&) {
+    ++asked;
+    return std::optional<std::string>("  Candidate: 0.1.0\n");
+  };
+  prompt.texts.clear();
+  prompt.answers = {kCheckNow};
+  EXPECT_TRUE(RemindOfUpdates(*session, prompt, *window));
+  EXPECT_EQ(asked, 1);
+  ASSERT_EQ(prompt.texts.size(), 2u);  // the reminder, then the check's answer
+  EXPECT_NE(prompt.texts[0].find("Would you like to check for updates now?"), std::string::npos);
+  EXPECT_EQ(prompt.texts[1].rfind("You are using the latest version", 0), 0u) << prompt.texts[1];
+  EXPECT_FALSE(RemindOfUpdates(*session, prompt, *window));
+  EXPECT_EQ(prompt.texts.size(), 2u);
+  EXPECT_EQ(asked, 1);
 }
 
 TEST(DesktopStart, ArgumentsThatStartTheDesktopProgram) {

@@ -44,7 +44,9 @@ struct MosaicDialogFixture : ::testing::Test {
   test_support::TXScratchHome home{"kelo_mosaic_dialog"};
   const fs::path& dir = home.Path();
   std::vector<bool> asked;  // png or not, per question
+  std::vector<std::string> filters;
   std::string answer;
+  TXGuiServices services;
 
   static void SetUpTestSuite() {
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -71,11 +73,15 @@ struct MosaicDialogFixture : ::testing::Test {
       ASSERT_TRUE(AddPictures(s, files, keep));
     }
   }
-  TXMosaicDialog::SaveName names() {
-    return [this](bool png) {
-      asked.push_back(png);
-      return answer;
+  // The save questions, answered with `answer`.
+  const TXGuiServices& names() {
+    services.chooseFiles = [this](const TXFileQuestion& q) {
+      EXPECT_TRUE(q.save);
+      asked.push_back(q.defaultExt == "png");
+      filters.push_back(q.filter);
+      return answer.empty() ? std::vector<std::string>{} : std::vector<std::string>{answer};
     };
+    return services;
   }
   static TXSize written(const std::string& file, const char* kind) {
     std::vector<uint8_t> bytes;
@@ -129,6 +135,7 @@ TEST_F(MosaicDialogFixture, CreateAndSaveWritesWhatTheChoicesSay) {
   answer = path("framed.png");
   QTest::mouseClick(dialog.CreateButton(), Qt::LeftButton);
   ASSERT_EQ(asked, std::vector<bool>{true});
+  EXPECT_EQ(filters.back(), "Portable Network Graphics (*.png)|*.png");
   EXPECT_EQ(written(answer, "TPngImage"), (TXSize{930, 428}));
 
   // Without the shadow always a JPEG, whatever the background says.
@@ -137,6 +144,7 @@ TEST_F(MosaicDialogFixture, CreateAndSaveWritesWhatTheChoicesSay) {
   answer = path("plain.jpg");
   EXPECT_TRUE(dialog.CreateAndSave());
   EXPECT_FALSE(asked.back());
+  EXPECT_EQ(filters.back(), "JPEG Image File (*.jpg)|*.jpg|JPEG Image File (*.jpeg)|*.jpeg");
   EXPECT_EQ(written(answer, "TJPEGImage"), (TXSize{1470, 507}));
 
   // Cancelling the file name does nothing.
