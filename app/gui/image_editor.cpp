@@ -412,18 +412,29 @@ void TXEditImageFr::ExportJpg(const std::string& file) {
 void TXEditImageFr::AboutThisImage() {
   WaitIdle();
   if (m_index < 0 || m_index >= PictureCount(m_session.Pack().Fotos())) return;
-  TXImageInfoDialog dialog(m_session, m_services, m_index, this);
-  dialog.setWindowTitle("About This Image");
-  if (!m_services.exec || !m_services.exec(dialog)) return;
-  const TXCommandResult r = SetPictureInformation(m_session, m_index, dialog.Change());
-  if (r) dialog.ApplyColors();
+  // The information dialog and its commands work on the project's picture: the
+  // edited copy stands in its place meanwhile, so that what the dialog changes
+  // belongs to the copy and reaches the project only with the editor's OK.
+  TXFotoItem& slot = m_session.Pack().Fotos().Item(m_index);
+  TXFotoItem saved;
+  saved.Assign(slot);
+  const bool modified = m_session.Project().Modified();
+  slot.Assign(m_record);
+  TXCommandResult r;
+  bool changed = false;
+  {
+    TXImageInfoDialog dialog(m_session, m_services, m_index, this);
+    dialog.setWindowTitle("About This Image");
+    if (m_services.exec && m_services.exec(dialog)) {
+      r = SetPictureInformation(m_session, m_index, dialog.Change());
+      if (r) dialog.ApplyColors();
+      changed = true;
+    }
+  }
+  if (changed) m_record.Assign(slot);
+  slot.Assign(saved);
+  if (m_session.Project().Modified() != modified) m_session.Project().SetModified(modified);
   if (!r.error.empty() && m_services.prompt) m_services.prompt->Tell(TXMessageIcon::Error, r.error);
-  // The picture's information as it now stands, under the picture being edited.
-  TXFotoItem current;
-  current.Assign(m_session.Pack().Fotos().Item(m_index));
-  current.Data().Assign(m_record.Data());
-  current.Thn().Assign(m_record.Thn());
-  m_record.Assign(current);
 }
 
 }  // namespace kelo

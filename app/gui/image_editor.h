@@ -82,7 +82,8 @@ class TXEditImageFr : public QDialog {
   // and says so.
   void ExportJpg(const std::string& file);
   void ChooseAndExport();
-  // "About THIS image - Applies to PREMIUM Build Only!".
+  // "About THIS image - Applies to PREMIUM Build Only!": the picture's own
+  // information, kept in the edited copy (the project has it after OK).
   void AboutThisImage();
 
   // Whether a job runs; WaitIdle returns once it is done and its result taken.

@@ -25,6 +25,7 @@
 #include "app/cli/cli.h"
 #include "app/gui/image_list.h"
 #include "app/gui/image_preview.h"
+#include "app/gui/info_dialog.h"
 #include "core/stream.h"
 #include "imaging/codec_jpeg.h"
 #include "imaging/codec_png.h"
@@ -168,6 +169,39 @@ TEST_F(EditorFixture, TheImageListEditsAPictureInTheEditorAndTakesTheResult) {
   EXPECT_TRUE(session->Project().Modified());
   EXPECT_EQ(PictureCount(session->Pack().Fotos()), 2);  // editing a picture adds no slot
   EXPECT_EQ(session->Pack().Fotos().Count(), 3);
+}
+
+TEST_F(EditorFixture, AboutThisImageReachesTheProjectOnlyWithTheEditorsOk) {
+  project(1);
+  TXFotoPubImagesFrm list(*session, services);
+  list.Reload();
+  auto author = [this] { return session->Pack().Fotos().Item(0).Info()->Author().Get(0, true); };
+  ASSERT_EQ(author(), "Ann");
+  bool ok = false;
+  onExec = [&](QDialog& d) {
+    if (auto* info = dynamic_cast<TXImageInfoDialog*>(&d)) {
+      EXPECT_EQ(info->windowTitle().toStdString(), "About This Image");
+      EXPECT_EQ(info->AuthorEdit()->text().toStdString(), "Ann");
+      info->AuthorEdit()->setText("Bob");
+      return true;
+    }
+    auto& editor = dynamic_cast<TXEditImageFr&>(d);
+    editor.WaitIdle();  // the panel's picture
+    EXPECT_TRUE(editor.AboutButton()->isEnabled());
+    editor.AboutThisImage();
+    EXPECT_EQ(editor.Record().Info()->Author().Get(0, true), "Bob");
+    EXPECT_EQ(author(), "Ann");  // the project's picture waits for OK
+    EXPECT_FALSE(session->Project().Modified());
+    return ok;
+  };
+  list.Edit(0);  // cancelled
+  EXPECT_EQ(author(), "Ann");
+  EXPECT_FALSE(session->Project().Modified());
+  ok = true;
+  list.Edit(0);
+  EXPECT_EQ(author(), "Bob");
+  EXPECT_FALSE(session->Pack().Fotos().Item(0).Prj().m_useDefaultImageData);
+  EXPECT_TRUE(session->Project().Modified());
 }
 
 TEST_F(EditorFixture, LoadingFollowsTheOptionsAndAFailedLoadKeepsThePicture) {
