@@ -27,13 +27,16 @@ mkdir -p -m 700 "$XDG_RUNTIME_DIR"
 rm -f "$out"/{main,image-list,information,colours,mosaic,editor,preview,help,build}.png
 
 project="$work/Nature.prskelo"
-"$kelopub" new "$project" --title "Nature" --author "Kelo Demo" --web "https://www.norvane.example/" \
-  --copyright "Photographs: the MATE desktop artists" > /dev/null
 mapfile -t pictures < <(find "$photos" -maxdepth 1 -name '*.jpg' | sort | head -n 6)
 if ((${#pictures[@]} == 0)); then
   echo "screens.sh: no photographs in $photos (scripts/setup.sh installs them)" >&2
   exit 1
 fi
+# The author's logo (at most 300 x 150): a strip of the last photograph.
+convert "${pictures[-1]}" -resize 240x120^ -gravity center -extent 240x120 "$work/logo.jpg"
+"$kelopub" new "$project" --title "Nature" --author "Kelo Demo" --web "https://www.norvane.example/" \
+  --copyright "Photographs: the MATE desktop artists" --logo "$work/logo.jpg" \
+  --logo-link "https://www.norvane.example/" --logo-hint "Visit Kelo Demo" > /dev/null
 "$kelopub" add "$project" "${pictures[@]}" > /dev/null
 
 KELO_SCREENSHOTS="$out" xvfb-run -a -s "-screen 0 1280x900x24" "$kelopub" "$project"

@@ -101,18 +101,19 @@ void UseDialogs(TXGuiServices& services, QWidget* parent) {
     std::vector<std::string> out;
     const QString caption = QString::fromStdString(q.caption);
     const QString filter = QString::fromStdString(QtFilter(q.filter));
+    const QString initial = QString::fromStdString(q.initial);
     if (q.save) {
-      QFileDialog dialog(parent, caption, QString(), filter);
+      QFileDialog dialog(parent, caption, initial, filter);
       dialog.setAcceptMode(QFileDialog::AcceptSave);
       dialog.setDefaultSuffix(QString::fromStdString(q.defaultExt));
       dialog.setOption(QFileDialog::DontConfirmOverwrite, false);
       if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
         out.push_back(WithDefaultExt(dialog.selectedFiles().front().toStdString(), q.defaultExt));
     } else if (q.multiple) {
-      for (const QString& f : QFileDialog::getOpenFileNames(parent, caption, QString(), filter))
+      for (const QString& f : QFileDialog::getOpenFileNames(parent, caption, initial, filter))
         out.push_back(f.toStdString());
     } else {
-      const QString f = QFileDialog::getOpenFileName(parent, caption, QString(), filter);
+      const QString f = QFileDialog::getOpenFileName(parent, caption, initial, filter);
       if (!f.isEmpty()) out.push_back(f.toStdString());
     }
     return out;

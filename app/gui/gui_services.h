@@ -21,13 +21,15 @@ class QWidget;
 namespace kelo {
 
 // A file question: the caption, the "description|pattern|..." filter, the
-// default extension appended when missing, and whether the file is written.
+// default extension appended when missing, whether the file is written, and
+// the file (or folder) the dialog starts at.
 struct TXFileQuestion {
   std::string caption;
   std::string filter;
   std::string defaultExt;
   bool save = false;
   bool multiple = false;
+  std::string initial{};
 };
 
 struct TXGuiServices {

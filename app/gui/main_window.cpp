@@ -329,7 +329,11 @@ bool TXPrsKeloWizardFr::BuildCommand(TXEdition edition, const std::string& outpu
   services.prompt = &m_session.Prompt();
   services.chooseOutputFile = [this, output] {
     if (!output.empty()) return output;
-    return m_services.ChooseFile({"Save Calendar Installer", kInstallerFilter, "exe", true, false});
+    // The save dialog starts at the installer chosen last.
+    const std::string file =
+        m_services.ChooseFile({"Save Calendar Installer", kInstallerFilter, "exe", true, false, m_lastInstaller});
+    if (!file.empty()) m_lastInstaller = file;
+    return file;
   };
   services.editTitle = [this] { EditTitleCommand(); };
   services.editInformation = [this] { EditInformationCommand(); };

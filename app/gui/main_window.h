@@ -84,6 +84,7 @@ class TXPrsKeloWizardFr : public QMainWindow {
   QLabel* m_fileName;
   QProgressBar* m_progress;
   std::string m_lastTitle;
+  std::string m_lastInstaller;
 };
 
 inline constexpr const char* kEnterTitleCaption = "Enter Calendar Title";

@@ -362,10 +362,16 @@ TEST_F(GuiFixture, BuildShowsItsStatusAndTheResult) {
   EXPECT_FALSE(window->Progress()->isVisibleTo(window.get()));
   EXPECT_TRUE(fs::exists(path("out.exe")));
   EXPECT_EQ(prompt.texts.back(), kBuiltText);
-  // Cancelling the save dialog builds nothing.
+  // Cancelling the save dialog builds nothing; the dialog starts at the last installer.
+  std::vector<std::string> starts;
+  services.chooseFiles = [&starts](const TXFileQuestion& q) {
+    starts.push_back(q.initial);
+    return std::vector<std::string>{};
+  };
   prompt.texts.clear();
   window->Run(TXAction::actBuildPremiumDialog);
   EXPECT_TRUE(prompt.texts.empty());
+  EXPECT_EQ(starts, std::vector<std::string>{path("out.exe")});
 }
 
 TEST_F(GuiFixture, EachColourRowReachesItsOwnColour) {
