@@ -189,7 +189,8 @@ TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string
   // Every file is imported (with its thumbnail) before the project is touched,
   // several at once on a small pool: one picture per worker, so no more decoded
   // pictures are alive than there are workers. The first file in order that
-  // cannot be imported fails the whole command; files after it are not started.
+  // cannot be imported fails the whole command; files after it in order that
+  // have not started yet are not started.
   struct Imported {
     TXEncodedPicture picture;
     TXEncodedPicture thumbnail;
@@ -197,9 +198,20 @@ TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string
     TXErrorData error;
   };
   std::vector<Imported> imported(files.size());
+  // The largest files start first, so that no worker is left alone with a big
+  // photo at the end while the others have nothing to do.
+  std::vector<uint64_t> sizes(files.size(), 0);
+  for (size_t i = 0; i < files.size(); ++i) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(files[i], ec);
+    if (!ec) sizes[i] = size;
+  }
+  std::vector<size_t> order(files.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
   std::atomic<size_t> firstFailed{files.size()};
   ParallelTasks(static_cast<int>(files.size()), 0, [&](int task) {
-    const size_t i = static_cast<size_t>(task);
+    const size_t i = order[static_cast<size_t>(task)];
     if (i > firstFailed.load()) return;
     Imported& one = imported[i];
     errors::Clear();
