@@ -235,8 +235,7 @@ void TXAPApp::Initialize() {
 
 void TXAPApp::SetExePath(const std::string& path) {
   m_exen = path;
-  size_t slash = path.rfind('/');
-  m_exe = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  m_exe = ParentFolder(path);
 }
 
 std::string TXAPApp::Apply(const std::string& text) const {

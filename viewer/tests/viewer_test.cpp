@@ -16,6 +16,7 @@
 #include "page/page_classes.h"
 #include "persist/persist_classes.h"
 #include "viewer/installed_calendar.h"
+#include "testing/scratch_home.h"
 #include "testing/temp_folder.h"
 
 namespace kelo {
@@ -74,9 +75,11 @@ TEST_F(Viewer, WallpaperThroughGsettingsOnAScratchBackend) {
   if (Capture("gsettings list-schemas 2>/dev/null").find("org.gnome.desktop.background") == std::string::npos)
     GTEST_SKIP() << "the GNOME desktop schemas are not installed";
   const std::string config = (dir / "config").string();
-  ::setenv("GSETTINGS_BACKEND", "keyfile", 1);
-  ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-  ::setenv("XDG_CURRENT_DESKTOP", "ubuntu:GNOME", 1);
+  // The variables go back to what they were however the test ends.
+  test_support::TXScratchHome home("kelo_wallpaper");
+  home.Set("GSETTINGS_BACKEND", "keyfile");
+  home.Set("XDG_CONFIG_HOME", config);
+  home.Set("XDG_CURRENT_DESKTOP", "ubuntu:GNOME");
   const std::string picture = (dir / "my wallpaper.png").string();
   std::ofstream(picture) << "png";
   std::string message;
@@ -86,13 +89,12 @@ TEST_F(Viewer, WallpaperThroughGsettingsOnAScratchBackend) {
   EXPECT_NE(uri.find("file://" + dir.string() + "/my%20wallpaper.png"), std::string::npos) << uri;
   EXPECT_TRUE(fs::exists(fs::path(config) / "glib-2.0" / "settings" / "keyfile"));  // the scratch store took it
 
-  ::setenv("XDG_CURRENT_DESKTOP", "SomethingElse", 1);
+  home.Set("XDG_CURRENT_DESKTOP", "SomethingElse");
   EXPECT_FALSE(SetDesktopWallpaper(picture, message));
   EXPECT_NE(message.find("SomethingElse"), std::string::npos);
-  ::unsetenv("XDG_CURRENT_DESKTOP");
+  home.Set("XDG_CURRENT_DESKTOP", std::nullopt);
   EXPECT_FALSE(SetDesktopWallpaper(picture, message));
   EXPECT_NE(message.find("no desktop environment"), std::string::npos);
-  ::unsetenv("GSETTINGS_BACKEND");
 }
 
 }  // namespace
