@@ -7,7 +7,6 @@
 #include "app/gui/image_editor.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -30,6 +29,7 @@
 #include "imaging/codec_jpeg.h"
 #include "imaging/codec_png.h"
 #include "imaging/graphic.h"
+#include "testing/scratch_home.h"
 
 namespace kelo {
 namespace {
@@ -47,7 +47,8 @@ class ScriptPrompt : public TXUserPrompt {
 };
 
 struct EditorFixture : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("kelo_image_editor_" + std::to_string(::getpid()));
+  test_support::TXScratchHome home{"kelo_image_editor"};
+  const fs::path dir = home.Path();
   ScriptPrompt prompt;
   TXGuiServices services;
   std::function<bool(QDialog&)> onExec;  // what the user does in a modal window
@@ -62,10 +63,6 @@ struct EditorFixture : ::testing::Test {
     if (!QApplication::instance()) new QApplication(argc, argv);
   }
   void SetUp() override {
-    fs::remove_all(dir);
-    fs::create_directories(dir / "home");
-    setenv("XDG_DATA_HOME", (dir / "home/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir / "home/config").c_str(), 1);
     services.prompt = &prompt;
     services.exec = [this](QDialog& d) { return onExec ? onExec(d) : false; };
     services.chooseFiles = [this](const TXFileQuestion&) {
@@ -80,9 +77,6 @@ struct EditorFixture : ::testing::Test {
   void TearDown() override {
     if (session) session->Project().Close();
     session.reset();
-    unsetenv("XDG_DATA_HOME");
-    unsetenv("XDG_CONFIG_HOME");
-    fs::remove_all(dir);
   }
   std::string path(const std::string& name) const { return (dir / name).string(); }
   std::string picture(const std::string& name, int w, int h, bool png = false) {
