@@ -67,6 +67,12 @@ bool LooksLikeZlib(std::span<const uint8_t> bytes) {
          ((bytes[0] << 8) | bytes[1]) % 31 == 0;
 }
 
+int ZlibStreamLevel(std::span<const uint8_t> stream) {
+  // CMF 0x78: deflate with a 32 KB window; FLEVEL (the top two bits of FLG) 2 is "default".
+  if (!LooksLikeZlib(stream) || stream[0] != 0x78) return -1;
+  return (stream[1] >> 6) == 2 ? NormalZlibLevel(kZDefaultLevel) : -1;
+}
+
 }  // namespace kelo
 
 namespace kelo {

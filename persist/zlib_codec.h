@@ -30,6 +30,14 @@ constexpr int ZlibLevel(TXZCompressionLevel level) {
   return level == zcNone ? 0 : level == zcFastest ? 1 : level == zcMax ? 9 : 6;
 }
 
+// The level 0..9 that zlib writes for `level` (-1, its default, is 6).
+constexpr int NormalZlibLevel(int level) { return level < 0 || level > 9 ? 6 : level; }
+// The level that made a zlib stream of this program, read from its header: 6
+// for a stream whose header says "default" (the one level zlib marks so), -1
+// when the header cannot tell the level apart (the other levels share their
+// marks) or is no zlib header.
+int ZlibStreamLevel(std::span<const uint8_t> stream);
+
 // Appends the zlib stream of `input` to `out`. Level -1 is zlib's default, 0..9
 // as zlib. Records ecWrite on failure.
 bool ZDeflate(std::span<const uint8_t> input, int level, std::vector<uint8_t>& out);

@@ -9,7 +9,6 @@
 #include "core/stream.h"
 #include "core/text_file.h"
 #include "imaging/image_object.h"
-#include "imaging/thumbnail.h"
 #include "package/adv_part_data.h"
 
 namespace kelo {
@@ -152,7 +151,7 @@ namespace {
 // An imported picture as a record's data, with its thumbnail.
 void takePicture(TXFotoItem& f, const TXEncodedPicture& picture) {
   f.Data().TakeEncoded(picture);
-  MakeThumbnailObject(f.Data(), kThumbnailBackground, kThumbnailBox, kThumbnailBox, f.Thn());
+  f.MakeThumbnail();
 }
 
 }  // namespace
