@@ -172,8 +172,15 @@ bool ComposeInstallScript(TXInstall& install, TXStream& packageBytes, const std:
   file(eoAbort, true, *mykelo, optfIfNewer, "<install>mykelo.exe");
   Yield(hooks);
   file(eoAbort, true, *photorec, optfIfNewer, "<install>ephotorec.exe");
-  TXUIFileItem* package = install.AddFileItem(eoAbort, true, packageBytes, Now(), "", optfNone,
-                                              "<install>Pictures\\" + packageName + ".wfp");
+  // The bytes of a memory stream move into the item rather than being copied.
+  auto* packageMemory = dynamic_cast<TXMemoryStream*>(&packageBytes);
+  TXMemoryStream noBytes;
+  TXUIFileItem* package = install.AddFileItem(eoAbort, true, packageMemory ? noBytes : packageBytes, Now(), "",
+                                              optfNone, "<install>Pictures\\" + packageName + ".wfp");
+  if (package && packageMemory) {
+    package->Data().DataStream().Bytes() = packageMemory->TakeBytes();
+    package->Data().SetSize(package->Data().DataStream().Size());
+  }
   ok = ok && package;
   Yield(hooks);
   file(eoAbort, true, *clients, optfNone, "<install>clients.tmp");
@@ -329,7 +336,6 @@ bool Build(const std::string& outputFile, const std::string& packageName, TXFoto
   if (!ComposeInstallScript(data->Install(), packageBytes, packageName, titles.Get(titles.DefaultLgID(), true),
                             includeSettingsFile, setupStreams, images, hooks))
     return false;
-  { std::vector<uint8_t> drop = packageBytes.TakeBytes(); }  // the script's file item holds its own copy
 
   TXSpanStream setupBytes(setup->Bytes());
   TXErrorData failure;

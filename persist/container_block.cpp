@@ -112,11 +112,34 @@ void TXPercentProgress::Report(uint64_t done) {
   m_last = percent;
 }
 
+namespace {
+
+// The maximum level is made with libdeflate: the same zlib stream format at
+// the same level, smaller and two to three times faster than zlib's own. It
+// compresses whole buffers; empty data keeps zlib's empty stream.
+bool usesLibdeflate(bool compressed, int level, uint64_t size) {
+  return compressed && NormalZlibLevel(level) == kZMaxLevel && size > 0;
+}
+
+bool writeLibdeflate(TXStream& target, std::span<const uint8_t> data, TXBlockInfo& info, TXProgress* progress,
+                     bool raise) {
+  std::vector<uint8_t> zlib;
+  if (!ZDeflateMax(data, zlib)) return failed(ecWrite, info.start, "cannot compress a block", raise);
+  if (!target.WriteBytes(zlib)) return failed(ecWrite, info.start, "cannot write a block", raise);
+  info.storedSize = zlib.size();
+  info.crc = container::Crc32(data);
+  TXPercentProgress(progress, 1).Report(1);
+  return true;
+}
+
+}  // namespace
+
 bool WriteBlock(TXStream& target, std::span<const uint8_t> data, bool compressed, int level, TXBlockInfo& info,
                 TXProgress* progress, bool raise) {
   info = {};
   info.start = target.Position();
   if (info.start < 0) return failed(ecWrite, 0, "cannot position a block", raise);
+  if (usesLibdeflate(compressed, level, data.size())) return writeLibdeflate(target, data, info, progress, raise);
   BlockWriter writer(target, compressed, level);
   TXPercentProgress reporter(progress, data.size());
   bool ok = true;
@@ -134,6 +157,17 @@ namespace {
 // Writes `count` (> 0) bytes of `source` from `start` as WriteBlock does.
 bool writeRegion(TXStream& target, TXStream& source, int64_t start, int64_t count, bool compressed, int level,
                  TXBlockInfo& info, TXProgress* progress, bool raise) {
+  if (usesLibdeflate(compressed, level, static_cast<uint64_t>(count))) {
+    if (auto* memory = dynamic_cast<TXMemoryStream*>(&source))
+      return writeLibdeflate(target,
+                             std::span<const uint8_t>(std::as_const(*memory).Bytes())
+                                 .subspan(static_cast<size_t>(start), static_cast<size_t>(count)),
+                             info, progress, raise);
+    std::vector<uint8_t> region(static_cast<size_t>(count));
+    if (!source.SetPosition(start) || !source.ReadExact(region.data(), region.size()))
+      return failed(ecWrite, start, "cannot read a block", raise);
+    return writeLibdeflate(target, region, info, progress, raise);
+  }
   if (!source.SetPosition(start)) return failed(ecWrite, start, "cannot position a block", raise);
   BlockWriter writer(target, compressed, level);
   TXPercentProgress reporter(progress, static_cast<uint64_t>(count));

@@ -41,6 +41,10 @@ int ZlibStreamLevel(std::span<const uint8_t> stream);
 // Appends the zlib stream of `input` to `out`. Level -1 is zlib's default, 0..9
 // as zlib. Records ecWrite on failure.
 bool ZDeflate(std::span<const uint8_t> input, int level, std::vector<uint8_t>& out);
+// Appends the zlib stream of `input` at the maximum level (9) made with
+// libdeflate (its output differs from zlib's level 9; any zlib reader inflates
+// it). Records ecWrite on failure.
+bool ZDeflateMax(std::span<const uint8_t> input, std::vector<uint8_t>& out);
 // Appends the inflated bytes of one complete zlib stream to `out`. Fails (ecRead)
 // on a damaged or truncated stream, or when the output would pass `limit`.
 // Bytes after the end of the stream are ignored.

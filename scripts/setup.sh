@@ -27,6 +27,9 @@ packages=(
   gsettings-desktop-schemas
   # the peer tool the page rendering benchmark is measured beside (desktop/bench)
   imagemagick
+  # bench/compare_commands.sh: the peer tools and the timing loop, and libdeflate,
+  # measured against zlib for the installer's compression
+  libvips-tools bc time gzip libdeflate-dev
 )
 
 missing=()

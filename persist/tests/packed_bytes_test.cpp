@@ -144,5 +144,23 @@ TEST(PackedBytes, PackBytesMakesWhatWriteBlockWrites) {
   EXPECT_EQ(PackBytes(a, 9), packed);  // kept, not made again
 }
 
+// The maximum level (the installer's) is libdeflate's stream: zlib reads it,
+// and it is the same bytes every time.
+TEST(PackedBytes, TheMaximumLevelIsMadeByLibdeflateAndZlibReadsIt) {
+  TXMemoryStream source(sample(9));
+  TXMemoryStream out;
+  TXBlockInfo info;
+  ASSERT_TRUE(WriteBlock(out, source, 0, -1, true, 9, info));
+  std::vector<uint8_t> expected;
+  ASSERT_TRUE(ZDeflateMax(sample(9), expected));
+  EXPECT_EQ(std::as_const(out).Bytes(), expected);
+  EXPECT_EQ(ZlibStreamLevel(expected), -1);  // marked "maximum", as zlib marks level 9
+  EXPECT_EQ(expected[1], 0xDA);
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(ZInflate(expected, back));
+  EXPECT_EQ(back, sample(9));
+  EXPECT_EQ(info.crc, container::Crc32(back));
+}
+
 }  // namespace
 }  // namespace kelo
