@@ -10,6 +10,21 @@
 # timed with /usr/bin/time (wall seconds and peak resident memory); a command
 # that fails stops the script. Medians go into TIMING_SECONDS[NAME] and
 # TIMING_KB[NAME]. Needs Debian's `time` package and python3.
+#
+#   median_ms COMMAND ARGS...     # prints the median wall time in milliseconds
+#                                 # of the command run $runs times (output dropped)
+
+median_ms() {
+  local times=()
+  for _ in $(seq "$runs"); do
+    local t0 t1
+    t0=$(date +%s%N)
+    "$@" >/dev/null 2>&1
+    t1=$(date +%s%N)
+    times+=($(((t1 - t0) / 1000000)))
+  done
+  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
+}
 
 TIMING_NAMES=()
 declare -A TIMING_COMMANDS=() TIMING_SECONDS=() TIMING_KB=()
