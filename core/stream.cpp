@@ -62,6 +62,7 @@ size_t TXMemoryStream::Read(void* buffer, size_t count) {
 
 size_t TXMemoryStream::Write(const void* buffer, size_t count) {
   if (count == 0) return 0;
+  m_packed.reset();
   if (m_pos + count > m_data.size()) m_data.resize(m_pos + count);
   std::memcpy(m_data.data() + m_pos, buffer, count);
   m_pos += count;
@@ -77,6 +78,7 @@ int64_t TXMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
 
 bool TXMemoryStream::SetSize(int64_t size) {
   if (size < 0) return false;
+  if (static_cast<uint64_t>(size) != m_data.size()) m_packed.reset();
   m_data.resize(static_cast<size_t>(size));
   m_pos = std::min(m_pos, m_data.size());
   return true;
@@ -84,12 +86,27 @@ bool TXMemoryStream::SetSize(int64_t size) {
 
 std::vector<uint8_t> TXMemoryStream::TakeBytes() {
   m_pos = 0;
+  m_packed.reset();
   return std::exchange(m_data, {});
 }
 
 void TXMemoryStream::Clear() {
   m_data.clear();
   m_pos = 0;
+  m_packed.reset();
+}
+
+void TXMemoryStream::AssignContent(const TXMemoryStream& source) {
+  if (&source == this) return;
+  m_data = source.m_data;
+  m_pos = 0;
+  m_packed = source.m_packed;
+}
+
+bool TXMemoryStream::SetPacked(std::shared_ptr<const TXPackedBytes> packed) {
+  if (packed && packed->size != m_data.size()) return false;
+  m_packed = std::move(packed);
+  return true;
 }
 
 // --- TXSpanStream ---

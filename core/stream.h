@@ -46,7 +46,21 @@ class TXStream {
   int64_t CopyFrom(TXStream& source, int64_t count = -1);
 };
 
+// One complete zlib stream of a memory stream's whole content, kept beside the
+// content so that storing the same bytes compressed again is a copy instead of
+// a second deflate (persist/container_block.h).
+struct TXPackedBytes {
+  std::vector<uint8_t> zlib;  // the zlib stream
+  uint32_t crc = 0;           // CRC-32 of the uncompressed bytes
+  uint64_t size = 0;          // the uncompressed byte count
+  int level = 0;              // the zlib level (0..9) that made the stream
+};
+
 // A growable stream in memory.
+//
+// It may carry the packed form of its content (TXPackedBytes). Every change of
+// the content drops it: Write, SetSize, Clear, TakeBytes and the writable
+// Bytes(). Copies share it (it is never changed once made).
 class TXMemoryStream : public TXStream {
  public:
   TXMemoryStream() = default;
@@ -59,13 +73,32 @@ class TXMemoryStream : public TXStream {
   bool SetSize(int64_t size) override;
 
   const std::vector<uint8_t>& Bytes() const { return m_data; }
-  std::vector<uint8_t>& Bytes() { return m_data; }
+  // Writable bytes: the packed form is dropped, as the caller may change them.
+  std::vector<uint8_t>& Bytes() {
+    m_packed.reset();
+    return m_data;
+  }
   std::vector<uint8_t> TakeBytes();
   void Clear();
+
+  // The bytes and the packed form of `source`, with the position at 0.
+  void AssignContent(const TXMemoryStream& source);
+
+  // The packed form of the present content, or null.
+  const TXPackedBytes* Packed() const { return m_packed.get(); }
+  const std::shared_ptr<const TXPackedBytes>& SharedPacked() const { return m_packed; }
+  // Attaches a packed form; one whose size is not the content's is refused.
+  bool SetPacked(std::shared_ptr<const TXPackedBytes> packed);
+  // Whether readers and writers of compressed blocks should keep the packed
+  // form with this stream (pictures, which are stored again unchanged).
+  bool KeepPacked() const { return m_keepPacked; }
+  void SetKeepPacked(bool keep) { m_keepPacked = keep; }
 
  private:
   std::vector<uint8_t> m_data;
   size_t m_pos = 0;
+  std::shared_ptr<const TXPackedBytes> m_packed;
+  bool m_keepPacked = false;
 };
 
 // A read-only stream over bytes owned by someone else; they must outlive it.

@@ -1,5 +1,8 @@
 #include "package/foto_item.h"
 
+#include "imaging/thumbnail.h"
+#include "persist/container_format.h"
+
 namespace kelo {
 
 namespace {
@@ -180,7 +183,12 @@ const TXClassInfo& TXFotoItem::StaticClass() {
   return info;
 }
 
-TXFotoItem::TXFotoItem() : m_prj(std::make_unique<TXFotoItemPrjObject>()) {}
+TXFotoItem::TXFotoItem() : m_prj(std::make_unique<TXFotoItemPrjObject>()) {
+  // Pictures are stored again and again unchanged (project saves, the package
+  // of every build): their compressed form is kept to be copied.
+  Data().DataStream().SetKeepPacked(true);
+  Thn().DataStream().SetKeepPacked(true);
+}
 TXFotoItem::~TXFotoItem() = default;
 
 void TXFotoItem::SetUseInfo(bool use) {
@@ -224,10 +232,43 @@ void TXFotoItem::SetLgID(uint32_t lg) {
   if (m_display) m_display->SetLgID(lg);
 }
 
+namespace {
+
+uint32_t crcOf(const TXMemoryStream& stream) {
+  const TXPackedBytes* packed = stream.Packed();
+  return packed ? packed->crc : container::Crc32(stream.Bytes());
+}
+
+}  // namespace
+
+TXFotoItem::ThumbnailOrigin TXFotoItem::CurrentOrigin() const {
+  const TXMemoryStream& data = Data().DataStream();
+  const TXMemoryStream& thn = Thn().DataStream();
+  return {Data().DataClass(), data.Bytes().size(), crcOf(data), thn.Bytes().size(), crcOf(thn)};
+}
+
+void TXFotoItem::MakeThumbnail() {
+  MakeThumbnailObject(Data(), kThumbnailBackground, kThumbnailBox, kThumbnailBox, Thn());
+  m_thumbnailOrigin = CurrentOrigin();
+}
+
+bool TXFotoItem::ThumbnailCurrent() const { return m_thumbnailOrigin && *m_thumbnailOrigin == CurrentOrigin(); }
+
+void TXFotoItem::NoteThumbnailRead() {
+  m_thumbnailOrigin.reset();
+  const TXImageObject& thn = Thn();
+  if (Data().IsEmpty() || !thn.HasPicture() || thn.DataClass() != "TJPEGImage" || thn.Width() <= 0 ||
+      thn.Height() <= 0 || thn.Width() > kThumbnailBox || thn.Height() > kThumbnailBox)
+    return;
+  m_thumbnailOrigin = CurrentOrigin();
+}
+
 bool TXFotoItem::AssignFrom(const TXPersistent& source) {
   auto* src = dynamic_cast<const TXFotoItem*>(&source);
+  m_thumbnailOrigin.reset();
   if (!src) return TXThnImageItem::AssignFrom(source);
   if (src == this) return true;
+  m_thumbnailOrigin = src->m_thumbnailOrigin;
   m_prj->Assign(*src->m_prj);
   m_useInfo = src->m_useInfo;
   CopyOptional(m_info, src->m_info);
@@ -239,6 +280,7 @@ bool TXFotoItem::AssignFrom(const TXPersistent& source) {
 
 void TXFotoItem::Clear() {
   TXThnImageItem::Clear();
+  m_thumbnailOrigin.reset();
   m_prj->Clear();
   m_useInfo = false;
   m_useKelo = false;

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "imaging/calendar_colors.h"
 #include "imaging/image_items.h"
@@ -124,6 +126,18 @@ class TXFotoItem : public TXThnImageItem {
   // Passes the language on to the info, Kelo and display objects.
   void SetLgID(uint32_t lg) override;
 
+  // Makes Thn the picture's thumbnail: Data fitted inside 192 x 192 on
+  // 444444 (empty when Data does not decode), and notes what it was made from.
+  void MakeThumbnail();
+  // True when Thn is that thumbnail of the present Data: made by MakeThumbnail
+  // or read from a file together with Data (NoteThumbnailRead), and neither
+  // Data nor Thn changed since. Then making it again gives the same bytes.
+  bool ThumbnailCurrent() const;
+  // After Data and Thn were read from a package or project file: this program
+  // stores only thumbnails made by MakeThumbnail, so a JPEG thumbnail that fits
+  // the box is taken as the present Data's.
+  void NoteThumbnailRead();
+
   // Prj, UseInfo and the info object, UseKelo and the Kelo object, the
   // display object (each re-created and copied, or freed when the source has
   // none), then Name, Data and Thn.
@@ -138,6 +152,18 @@ class TXFotoItem : public TXThnImageItem {
   bool m_useInfo = false;
   bool m_useKelo = false;
   bool m_storePrj = false;
+
+  // What Thn was made from (Data's class, size and CRC-32) and what it is.
+  struct ThumbnailOrigin {
+    std::string dataClass;
+    uint64_t dataSize = 0;
+    uint32_t dataCrc = 0;
+    uint64_t thnSize = 0;
+    uint32_t thnCrc = 0;
+    bool operator==(const ThumbnailOrigin&) const = default;
+  };
+  ThumbnailOrigin CurrentOrigin() const;
+  std::optional<ThumbnailOrigin> m_thumbnailOrigin;
 };
 
 // The picture of a project: display and info objects exist from construction

@@ -3,7 +3,6 @@
 #include <exception>
 #include <string>
 
-#include "imaging/thumbnail.h"
 
 namespace kelo {
 
@@ -165,8 +164,9 @@ bool TXPrjFotoPack::ExportTo(TXFotoSaverPack& target) const {
       const std::string number = std::to_string(n);
       header.FotoNames().Add(number);
       foto.SetName(header.m_id + "!" + number);
-      // A picture that does not decode gets an empty thumbnail, as everywhere.
-      MakeThumbnailObject(foto.Data(), kThumbnailBackground, kThumbnailBox, kThumbnailBox, foto.Thn());
+      // The project's thumbnail when it is the one made from these bytes (the
+      // same bytes again); a picture that does not decode gets an empty one.
+      if (!foto.ThumbnailCurrent()) foto.MakeThumbnail();
     }
     header.m_fotoCount = fotos.Count();
     return true;

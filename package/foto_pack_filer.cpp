@@ -183,6 +183,7 @@ class TXFotoFilerGroup : public TXRThnImageFilerGroup {
     auto& foto = static_cast<TXFotoItem&>(item);
     const TXFotoPackFiler& filer = FilerOf(*this);
     if (!TXRThnImageFilerGroup::ReadItemExtras(item, container, table)) return false;
+    if (!filer.ThumbnailsOnly()) foto.NoteThumbnailRead();
 
     if (!filer.ThumbnailsOnly()) {
       TXFotoDisplayObject& display = foto.CreateDisplay();

@@ -2,10 +2,16 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <mutex>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/errors.h"
@@ -18,6 +24,7 @@
 #include "package/install_filer.h"
 #include "package/install_script.h"
 #include "streams/stream_items.h"
+#include "persist/container_block.h"
 #include "persist/object_text.h"
 
 namespace kelo {
@@ -165,8 +172,15 @@ bool ComposeInstallScript(TXInstall& install, TXStream& packageBytes, const std:
   file(eoAbort, true, *mykelo, optfIfNewer, "<install>mykelo.exe");
   Yield(hooks);
   file(eoAbort, true, *photorec, optfIfNewer, "<install>ephotorec.exe");
-  TXUIFileItem* package = install.AddFileItem(eoAbort, true, packageBytes, Now(), "", optfNone,
-                                              "<install>Pictures\\" + packageName + ".wfp");
+  // The bytes of a memory stream move into the item rather than being copied.
+  auto* packageMemory = dynamic_cast<TXMemoryStream*>(&packageBytes);
+  TXMemoryStream noBytes;
+  TXUIFileItem* package = install.AddFileItem(eoAbort, true, packageMemory ? noBytes : packageBytes, Now(), "",
+                                              optfNone, "<install>Pictures\\" + packageName + ".wfp");
+  if (package && packageMemory) {
+    package->Data().DataStream().Bytes() = packageMemory->TakeBytes();
+    package->Data().SetSize(package->Data().DataStream().Size());
+  }
   ok = ok && package;
   Yield(hooks);
   file(eoAbort, true, *clients, optfNone, "<install>clients.tmp");
@@ -199,22 +213,91 @@ bool ComposeInstallScript(TXInstall& install, TXStream& packageBytes, const std:
   return ok || Fail(ecRead, 0, "a carried file could not be copied into the install script");
 }
 
+namespace {
+
+// Compresses the contents of the script's file items at zlib `level` on every
+// core, largest first, and keeps each result with its stream: the container
+// then copies them in script order, the same bytes one thread would write.
+// Progress runs with the bytes compressed.
+bool PackFileItems(TXInstall& install, int level, TXProgress* progress) {
+  std::vector<TXMemoryStream*> streams;
+  uint64_t total = 0;
+  for (int i = 0; i < install.Items().Count(); ++i) {
+    auto* file = dynamic_cast<TXUIFileItem*>(install.Items().Item(i));
+    if (!file || file->Data().IsEmpty()) continue;
+    streams.push_back(&file->Data().DataStream());
+    total += static_cast<uint64_t>(streams.back()->Size());
+  }
+  std::ranges::sort(streams, std::greater<>(), [](TXMemoryStream* s) { return s->Size(); });
+
+  std::mutex mutex;
+  std::condition_variable changed;
+  size_t next = 0, finished = 0;
+  uint64_t done = 0;
+  bool ok = true;
+  auto work = [&] {
+    for (;;) {
+      TXMemoryStream* stream;
+      {
+        std::lock_guard lock(mutex);
+        if (next == streams.size() || !ok) return;
+        stream = streams[next++];
+      }
+      bool packed = false;
+      try {
+        packed = PackBytes(*stream, level) != nullptr;
+      } catch (const std::exception&) {
+        packed = false;  // out of memory: reported as a failure below
+      }
+      {
+        std::lock_guard lock(mutex);
+        ok = ok && packed;
+        done += static_cast<uint64_t>(stream->Size());
+        ++finished;
+      }
+      changed.notify_one();
+    }
+  };
+  const size_t workers = std::min<size_t>(streams.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
+  std::vector<std::jthread> threads;
+  for (size_t i = 0; i < workers; ++i) threads.emplace_back(work);
+  // Progress is reported from this thread only.
+  TXPercentProgress reporter(progress, total);
+  for (std::unique_lock lock(mutex); finished < streams.size() && ok;) {
+    changed.wait(lock);
+    const uint64_t now = done;
+    lock.unlock();
+    reporter.Report(now);
+    lock.lock();
+  }
+  threads.clear();  // joins
+  return ok || Fail(ecWrite, 0, "the installer's files could not be compressed");
+}
+
+}  // namespace
+
 int64_t AppendContainer(TXStream& output, TXStream& setupProgram, TXInstallData& data, TXProgress* progress) {
   try {
-    TXMemoryStream container;
-    TXInstallFiler filer;
-    filer.SetCompressionLevel(zcMax);
-    filer.Setup(&data, 0, {});
-    if (!filer.SaveToStream(container, progress)) return 0;
-
     const int64_t start = output.Position();
     const int64_t setupSize = setupProgram.Size();
-    if (start < 0 || setupSize < 0 || !setupProgram.SetPosition(0) || output.CopyFrom(setupProgram) != setupSize ||
-        !container.SetPosition(0) || output.CopyFrom(container) != container.Size()) {
+    if (start < 0 || setupSize < 0 || !setupProgram.SetPosition(0) || output.CopyFrom(setupProgram) != setupSize) {
       Fail(ecWrite, 0, "the installer could not be written");
       return 0;
     }
-    return output.Position() - start;
+    // The file contents are compressed first, on every core; the container is
+    // then written straight behind the setup program, its records copying them.
+    if (!PackFileItems(data.Install(), ZlibLevel(zcMax), ProgressSection(progress, 80))) return 0;
+    TXInstallFiler filer;
+    filer.SetCompressionLevel(zcMax);
+    filer.SetBaseOffset(start + setupSize);
+    filer.Setup(&data, 0, {});
+    if (!filer.SaveToStream(output, ProgressSection(progress, 20))) return 0;
+    const int64_t end = output.Seek(0, SeekOrigin::End);
+    if (end < start) {
+      Fail(ecWrite, 0, "the installer could not be written");
+      return 0;
+    }
+    return end - start;
   } catch (const std::exception& e) {
     errors::SetError(ecWrite, 0, std::string("the install container could not be written: ") + e.what());
     return 0;
@@ -253,7 +336,6 @@ bool Build(const std::string& outputFile, const std::string& packageName, TXFoto
   if (!ComposeInstallScript(data->Install(), packageBytes, packageName, titles.Get(titles.DefaultLgID(), true),
                             includeSettingsFile, setupStreams, images, hooks))
     return false;
-  { std::vector<uint8_t> drop = packageBytes.TakeBytes(); }  // the script's file item holds its own copy
 
   TXSpanStream setupBytes(setup->Bytes());
   TXErrorData failure;

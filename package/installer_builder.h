@@ -52,7 +52,8 @@ struct TXInstallerBuildHooks {
 
 // Composes the install script of an installer (design, application entry,
 // settings and the 28 or 29 script items) into `install`, which must be
-// cleared. `packageBytes` is the package file; `title` the package title in
+// cleared. `packageBytes` is the package file (the bytes of a memory stream
+// are moved into the script, leaving it empty); `title` the package title in
 // its default language. False (with the reason recorded) when a carried
 // stream the script needs is missing.
 bool ComposeInstallScript(TXInstall& install, TXStream& packageBytes, const std::string& packageName,

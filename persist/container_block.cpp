@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -110,11 +112,34 @@ void TXPercentProgress::Report(uint64_t done) {
   m_last = percent;
 }
 
+namespace {
+
+// The maximum level is made with libdeflate: the same zlib stream format at
+// the same level, smaller and two to three times faster than zlib's own. It
+// compresses whole buffers; empty data keeps zlib's empty stream.
+bool usesLibdeflate(bool compressed, int level, uint64_t size) {
+  return compressed && NormalZlibLevel(level) == kZMaxLevel && size > 0;
+}
+
+bool writeLibdeflate(TXStream& target, std::span<const uint8_t> data, TXBlockInfo& info, TXProgress* progress,
+                     bool raise) {
+  std::vector<uint8_t> zlib;
+  if (!ZDeflateMax(data, zlib)) return failed(ecWrite, info.start, "cannot compress a block", raise);
+  if (!target.WriteBytes(zlib)) return failed(ecWrite, info.start, "cannot write a block", raise);
+  info.storedSize = zlib.size();
+  info.crc = container::Crc32(data);
+  TXPercentProgress(progress, 1).Report(1);
+  return true;
+}
+
+}  // namespace
+
 bool WriteBlock(TXStream& target, std::span<const uint8_t> data, bool compressed, int level, TXBlockInfo& info,
                 TXProgress* progress, bool raise) {
   info = {};
   info.start = target.Position();
   if (info.start < 0) return failed(ecWrite, 0, "cannot position a block", raise);
+  if (usesLibdeflate(compressed, level, data.size())) return writeLibdeflate(target, data, info, progress, raise);
   BlockWriter writer(target, compressed, level);
   TXPercentProgress reporter(progress, data.size());
   bool ok = true;
@@ -127,17 +152,23 @@ bool WriteBlock(TXStream& target, std::span<const uint8_t> data, bool compressed
   return finishWrite(target, writer, info, ok, raise);
 }
 
-bool WriteBlock(TXStream& target, TXStream& source, int64_t start, int64_t count, bool compressed, int level,
-                TXBlockInfo& info, TXProgress* progress, bool raise) {
-  info = {};
-  info.start = target.Position();
-  const int64_t sourceSize = source.Size();
-  if (info.start < 0 || start < 0 || sourceSize < 0 || start > sourceSize)
-    return failed(ecWrite, start, "cannot position a block", raise);
-  if (count < 0 || count > sourceSize - start) count = sourceSize - start;
-  if (count == 0) return true;  // an empty region stores nothing, not even an empty zlib stream
-  if (!source.SetPosition(start)) return failed(ecWrite, start, "cannot position a block", raise);
+namespace {
 
+// Writes `count` (> 0) bytes of `source` from `start` as WriteBlock does.
+bool writeRegion(TXStream& target, TXStream& source, int64_t start, int64_t count, bool compressed, int level,
+                 TXBlockInfo& info, TXProgress* progress, bool raise) {
+  if (usesLibdeflate(compressed, level, static_cast<uint64_t>(count))) {
+    if (auto* memory = dynamic_cast<TXMemoryStream*>(&source))
+      return writeLibdeflate(target,
+                             std::span<const uint8_t>(std::as_const(*memory).Bytes())
+                                 .subspan(static_cast<size_t>(start), static_cast<size_t>(count)),
+                             info, progress, raise);
+    std::vector<uint8_t> region(static_cast<size_t>(count));
+    if (!source.SetPosition(start) || !source.ReadExact(region.data(), region.size()))
+      return failed(ecWrite, start, "cannot read a block", raise);
+    return writeLibdeflate(target, region, info, progress, raise);
+  }
+  if (!source.SetPosition(start)) return failed(ecWrite, start, "cannot position a block", raise);
   BlockWriter writer(target, compressed, level);
   TXPercentProgress reporter(progress, static_cast<uint64_t>(count));
   std::vector<uint8_t> buffer(static_cast<size_t>(std::min<int64_t>(count, kZChunkSize)));
@@ -149,6 +180,61 @@ bool WriteBlock(TXStream& target, TXStream& source, int64_t start, int64_t count
     reporter.Report(static_cast<uint64_t>(done));
   }
   return finishWrite(target, writer, info, ok, raise);
+}
+
+bool writePacked(TXStream& target, const TXPackedBytes& packed, TXBlockInfo& info, TXProgress* progress, bool raise) {
+  if (!target.WriteBytes(packed.zlib)) return failed(ecWrite, info.start, "cannot write a block", raise);
+  info.storedSize = packed.zlib.size();
+  info.crc = packed.crc;
+  TXPercentProgress(progress, 1).Report(1);
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const TXPackedBytes> PackBytes(TXMemoryStream& source, int level, TXProgress* progress) {
+  const int normal = NormalZlibLevel(level);
+  if (const TXPackedBytes* packed = source.Packed(); packed && packed->level == normal) return source.SharedPacked();
+  TXMemoryStream zlib;
+  TXBlockInfo made;
+  if (source.Size() == 0) {
+    if (!WriteBlock(zlib, std::span<const uint8_t>(), true, level, made)) return nullptr;
+  } else if (!writeRegion(zlib, source, 0, source.Size(), true, level, made, progress, false)) {
+    return nullptr;
+  }
+  auto packed = std::make_shared<TXPackedBytes>();
+  packed->zlib = zlib.TakeBytes();
+  packed->crc = made.crc;
+  packed->size = static_cast<uint64_t>(source.Size());
+  packed->level = normal;
+  source.SetPacked(packed);
+  return packed;
+}
+
+bool WriteBlock(TXStream& target, TXStream& source, int64_t start, int64_t count, bool compressed, int level,
+                TXBlockInfo& info, TXProgress* progress, bool raise) {
+  info = {};
+  info.start = target.Position();
+  const int64_t sourceSize = source.Size();
+  if (info.start < 0 || start < 0 || sourceSize < 0 || start > sourceSize)
+    return failed(ecWrite, start, "cannot position a block", raise);
+  if (count < 0 || count > sourceSize - start) count = sourceSize - start;
+  if (count == 0) return true;  // an empty region stores nothing, not even an empty zlib stream
+
+  // The whole content of a memory stream compressed at the same level before
+  // is copied from its packed form; a stream that keeps its packed form gets
+  // one made here.
+  auto* memory = dynamic_cast<TXMemoryStream*>(&source);
+  if (compressed && memory && start == 0 && count == sourceSize) {
+    const TXPackedBytes* packed = memory->Packed();
+    if (packed && packed->level == NormalZlibLevel(level)) return writePacked(target, *packed, info, progress, raise);
+    if (memory->KeepPacked()) {
+      std::shared_ptr<const TXPackedBytes> made = PackBytes(*memory, level, progress);
+      if (!made) return failed(ecWrite, info.start, "cannot compress a block", raise);
+      return writePacked(target, *made, info, nullptr, raise);
+    }
+  }
+  return writeRegion(target, source, start, count, compressed, level, info, progress, raise);
 }
 
 bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXStream& target, uint64_t limit,
@@ -165,10 +251,21 @@ bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXSt
   // through a buffer on its way in and out.
   std::span<const uint8_t> stored;
   auto* memory = dynamic_cast<TXMemoryStream*>(&source);
-  if (memory && &source != &target)
-    stored = std::span(memory->Bytes()).subspan(static_cast<size_t>(block.start), block.storedSize);
-  else if (!source.SetPosition(block.start))
+  // A target that keeps the packed form of what it holds, read whole: the
+  // stored zlib stream is kept with it.
+  auto* keeper = dynamic_cast<TXMemoryStream*>(&target);
+  std::vector<uint8_t> storedCopy;
+  const bool keep = compressed && keeper && keeper->KeepPacked() && keeper->Size() == 0 && &source != &target;
+  if (memory && &source != &target) {
+    stored = std::span<const uint8_t>(std::as_const(*memory).Bytes()).subspan(static_cast<size_t>(block.start), block.storedSize);
+  } else if (!source.SetPosition(block.start)) {
     return failed(ecRead, block.start, "cannot position a block", raise);
+  } else if (keep) {
+    storedCopy.resize(static_cast<size_t>(block.storedSize));
+    if (!source.ReadExact(storedCopy.data(), storedCopy.size()))
+      return failed(ecRead, block.start, "cannot read a block", raise);
+    stored = storedCopy;
+  }
   BlockSink sink(target);
   TXPercentProgress reporter(progress, block.storedSize);
   uint32_t crc = 0;
@@ -210,6 +307,14 @@ bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXSt
   }
   if (!ok || !sink.Finish()) return failed(ecRead, block.start, "cannot store a block", raise);
   if (crc != block.crc) return failed(ecChecksum, block.start, "block checksum mismatch", raise);
+  if (keep) {
+    auto packed = std::make_shared<TXPackedBytes>();
+    packed->zlib = storedCopy.empty() ? std::vector<uint8_t>(stored.begin(), stored.end()) : std::move(storedCopy);
+    packed->crc = crc;
+    packed->size = static_cast<uint64_t>(keeper->Size());
+    packed->level = ZlibStreamLevel(packed->zlib);
+    if (packed->level >= 0) keeper->SetPacked(std::move(packed));
+  }
   return true;
 }
 

@@ -10,6 +10,7 @@
 // EXError. Progress, when given, runs from 0 to 100 in whole percent.
 
 #include <cstdint>
+#include <memory>
 #include <span>
 
 #include "core/progress.h"
@@ -42,12 +43,21 @@ struct TXBlockInfo {
 bool WriteBlock(TXStream& target, std::span<const uint8_t> data, bool compressed, int level, TXBlockInfo& info,
                 TXProgress* progress = nullptr, bool raise = false);
 // Writes `count` bytes of `source` from `start` (count < 0: to its end) as above.
-// An empty region writes nothing, compressed or not.
+// An empty region writes nothing, compressed or not. The whole of a memory
+// stream that carries its packed form at this level is written from that form
+// (the same bytes); one that keeps its packed form (KeepPacked) gets it made.
 bool WriteBlock(TXStream& target, TXStream& source, int64_t start, int64_t count, bool compressed, int level,
                 TXBlockInfo& info, TXProgress* progress = nullptr, bool raise = false);
+// The packed form of the whole of `source` at zlib `level`: the one it carries
+// when that level made it, else made now (the same bytes WriteBlock writes) and
+// attached to it. Null when compressing fails. Safe to call for different
+// streams on different threads at once.
+std::shared_ptr<const TXPackedBytes> PackBytes(TXMemoryStream& source, int level, TXProgress* progress = nullptr);
 // Reads the block into `target` at its position: inflated through a window of
 // exactly the stored size when `compressed`, copied otherwise, then checked
-// against the CRC. Inflating stops with a failure beyond `limit` bytes. On
+// against the CRC. An empty memory stream target that keeps its packed form
+// gets the stored zlib stream when it tells its level (ZlibStreamLevel).
+// Inflating stops with a failure beyond `limit` bytes. On
 // failure the target may hold part of the block.
 bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXStream& target,
                uint64_t limit, TXProgress* progress = nullptr, bool raise = false);

@@ -1,8 +1,10 @@
 #include "persist/zlib_codec.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "core/errors.h"
@@ -65,6 +67,27 @@ bool ZInflate(std::span<const uint8_t> input, std::vector<uint8_t>& out, size_t 
 bool LooksLikeZlib(std::span<const uint8_t> bytes) {
   return bytes.size() >= 2 && (bytes[0] & 0x0F) == 8 && (bytes[0] >> 4) <= 7 &&
          ((bytes[0] << 8) | bytes[1]) % 31 == 0;
+}
+
+bool ZDeflateMax(std::span<const uint8_t> input, std::vector<uint8_t>& out) {
+  struct Free {
+    void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+  };
+  // One compressor per thread: making one allocates its large tables.
+  thread_local std::unique_ptr<libdeflate_compressor, Free> compressor(libdeflate_alloc_compressor(kZMaxLevel));
+  if (!compressor) return Fail(ecWrite, 0, "cannot start compressing");
+  const size_t start = out.size();
+  out.resize(start + libdeflate_zlib_compress_bound(compressor.get(), input.size()));
+  const size_t n = libdeflate_zlib_compress(compressor.get(), input.data(), input.size(), out.data() + start,
+                                            out.size() - start);
+  out.resize(start + n);
+  return n > 0 || Fail(ecWrite, 0, "cannot compress");
+}
+
+int ZlibStreamLevel(std::span<const uint8_t> stream) {
+  // CMF 0x78: deflate with a 32 KB window; FLEVEL (the top two bits of FLG) 2 is "default".
+  if (!LooksLikeZlib(stream) || stream[0] != 0x78) return -1;
+  return (stream[1] >> 6) == 2 ? NormalZlibLevel(kZDefaultLevel) : -1;
 }
 
 }  // namespace kelo

@@ -30,9 +30,21 @@ constexpr int ZlibLevel(TXZCompressionLevel level) {
   return level == zcNone ? 0 : level == zcFastest ? 1 : level == zcMax ? 9 : 6;
 }
 
+// The level 0..9 that zlib writes for `level` (-1, its default, is 6).
+constexpr int NormalZlibLevel(int level) { return level < 0 || level > 9 ? 6 : level; }
+// The level that made a zlib stream of this program, read from its header: 6
+// for a stream whose header says "default" (the one level zlib marks so), -1
+// when the header cannot tell the level apart (the other levels share their
+// marks) or is no zlib header.
+int ZlibStreamLevel(std::span<const uint8_t> stream);
+
 // Appends the zlib stream of `input` to `out`. Level -1 is zlib's default, 0..9
 // as zlib. Records ecWrite on failure.
 bool ZDeflate(std::span<const uint8_t> input, int level, std::vector<uint8_t>& out);
+// Appends the zlib stream of `input` at the maximum level (9) made with
+// libdeflate (its output differs from zlib's level 9; any zlib reader inflates
+// it). Records ecWrite on failure.
+bool ZDeflateMax(std::span<const uint8_t> input, std::vector<uint8_t>& out);
 // Appends the inflated bytes of one complete zlib stream to `out`. Fails (ecRead)
 // on a damaged or truncated stream, or when the output would pass `limit`.
 // Bytes after the end of the stream are ignored.

@@ -11,7 +11,7 @@ packages=(
   # the fuzz targets: clang with libFuzzer and the sanitizer runtimes
   clang libclang-rt-14-dev
   # libraries
-  zlib1g-dev libjpeg62-turbo-dev libpng-dev libpugixml-dev
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev libpugixml-dev libdeflate-dev
   # user interface
   qt6-base-dev libgl-dev
   # fonts that stand in for Tahoma and Arial
@@ -27,9 +27,9 @@ packages=(
   gsettings-desktop-schemas
   # the peer tool the page rendering benchmark is measured beside (desktop/bench)
   imagemagick
-  # the import benchmarks' peers and timer (imaging/bench): libvips, the bare
-  # libjpeg codec tools, hyperfine, and GNU time for peak memory
-  libvips-tools libjpeg-turbo-progs hyperfine time
+  # the benchmarks' peers and timers (imaging/bench, bench/): libvips, the bare
+  # libjpeg codec tools, hyperfine, GNU time for peak memory, bc, gzip
+  libvips-tools libjpeg-turbo-progs hyperfine time bc gzip
 )
 
 missing=()

@@ -41,8 +41,7 @@ bool TXStreamObject::AssignFrom(const TXPersistent& source) {
   if (src == this) return true;
   SetName(src->Name());
   m_dataClass = src->m_dataClass;
-  m_data.Bytes() = src->m_data.Bytes();
-  m_data.SetPosition(0);
+  m_data.AssignContent(src->m_data);
   m_fileName = src->m_fileName;
   m_version = src->m_version;
   m_timeStamp = src->m_timeStamp;

@@ -170,7 +170,7 @@ namespace {
 // An imported picture as a record's data, with its thumbnail.
 void takePicture(TXFotoItem& f, const TXEncodedPicture& picture) {
   f.Data().TakeEncoded(picture);
-  MakeThumbnailObject(f.Data(), kThumbnailBackground, kThumbnailBox, kThumbnailBox, f.Thn());
+  f.MakeThumbnail();
 }
 
 }  // namespace

@@ -25,18 +25,8 @@ convert=/usr/bin/convert
 source_photo=$(ls /usr/share/backgrounds/mate/nature/*.jpg | head -1)
 "$kelopub" resize "$source_photo" "$work/photo.jpg" --size 1920x1280 --mode cover --quality 92 >/dev/null
 
-# Median wall time in milliseconds of a command run $runs times.
-median_ms() {
-  local times=()
-  for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s%N)
-    times+=($(((t1 - t0) / 1000000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
-}
+# median_ms: the median wall time of a command run $runs times.
+source "$(dirname "$(realpath "$0")")/../../bench/timing.sh"
 
 printf '%-11s %10s %12s %8s\n' screen kelopub imagemagick ratio
 for screen in 1920x1080 3840x2160; do

@@ -24,17 +24,8 @@ mapfile -t photos < <(ls /usr/share/backgrounds/mate/nature/*.jpg | head -4)
 "$work/setup.exe" --silent --target "$work/inst" >/dev/null
 kelo="$work/inst/kelo.exe"
 
-median_ms() {
-  local times=()
-  for _ in $(seq "$runs"); do
-    local t0 t1
-    t0=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    t1=$(date +%s%N)
-    times+=($(((t1 - t0) / 1000000)))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p"
-}
+# median_ms: the median wall time of a command run $runs times.
+source "$(dirname "$(realpath "$0")")/../../bench/timing.sh"
 
 "$kelopub" resize "${photos[0]}" "$work/photo.jpg" --size 1920x1280 --mode cover --quality 92 >/dev/null
 printf '%-36s %9s %9s\n' "job (median of $runs runs)" 1920x1080 3840x2160

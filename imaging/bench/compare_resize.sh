@@ -5,10 +5,11 @@
 #
 #   imaging/bench/compare_resize.sh [KELOPUB] [RUNS]
 #
-# KELOPUB defaults to build/app/kelopub. Needs Debian's hyperfine, imagemagick,
+# KELOPUB defaults to build/app/kelopub. Needs Debian's imagemagick,
 # python3-pil, python3-numpy, libvips-tools and libjpeg-turbo-progs (measuring
-# only; nothing in the build or the tests uses them). Prints hyperfine's table and
-# each tool's time relative to the codec alone (djpeg + cjpeg).
+# only; nothing in the build or the tests uses them). The tools run interleaved
+# (bench/timing.sh); prints each tool's median time and peak memory and its
+# time relative to the codec alone (djpeg + cjpeg).
 set -euo pipefail
 
 kelopub=$(realpath "${1:-build/app/kelopub}")
@@ -41,19 +42,13 @@ Image.open(sys.argv[1]).resize((1920, 1280), Image.LANCZOS).save(sys.argv[2], qu
 PY
 
 in="$work/photo.jpg"
-hyperfine --warmup 2 --runs "$runs" --export-json "$work/times.json" \
-  -n codec "sh -c 'djpeg $in | cjpeg -quality 80 > $work/codec.jpg'" \
-  -n kelopub "$kelopub resize $in $work/kelo.jpg --size 1920x1280 --quality 80" \
-  -n libvips "vips resize $in $work/vips.jpg[Q=80] 0.48 --vscale 0.42667 --kernel lanczos3" \
-  -n pillow "/usr/bin/python3 $work/pillow.py $in $work/pillow.jpg" \
-  -n imagemagick "/usr/bin/convert $in -filter Lanczos -resize 1920x1280! -quality 80 $work/im.jpg"
+source "$(dirname "$(realpath "$0")")/../../bench/timing.sh"
+timing_add codec "djpeg $in | cjpeg -quality 80 > $work/codec.jpg"
+timing_add kelopub "$kelopub resize $in $work/kelo.jpg --size 1920x1280 --quality 80"
+timing_add libvips "vips resize $in $work/vips.jpg[Q=80] 0.48 --vscale 0.42667 --kernel lanczos3"
+timing_add pillow "/usr/bin/python3 $work/pillow.py $in $work/pillow.jpg"
+timing_add imagemagick "/usr/bin/convert $in -filter Lanczos -resize 1920x1280! -quality 80 $work/im.jpg"
+timing_run "$runs" 2
 
-/usr/bin/python3 - "$work/times.json" <<'PY'
-import json, sys
-results = {r["command"]: r for r in json.load(open(sys.argv[1]))["results"]}
-base_mean, base_min = results["codec"]["mean"], results["codec"]["min"]
-print("\n%-12s %10s %10s %12s %12s" % ("tool", "mean ms", "min ms", "mean/codec", "min/codec"))
-for name, r in results.items():
-    print("%-12s %10.1f %10.1f %12.2f %12.2f" % (name, r["mean"] * 1000, r["min"] * 1000,
-                                                 r["mean"] / base_mean, r["min"] / base_min))
-PY
+echo
+for tool in kelopub libvips pillow imagemagick; do timing_ratio "$tool" codec; done

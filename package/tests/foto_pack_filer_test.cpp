@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -436,6 +437,106 @@ TEST_F(FotoPackFiler, APackageLoadsWholeOrNotAtAll) {
   EXPECT_FALSE(Load(shorter, partial, FilerClass<TXFotoPackFiler>()));
   EXPECT_NE(errors::LastText().find("the header counts 2 pictures, the file holds 1"), std::string::npos)
       << errors::LastText();
+}
+
+// The package of a build from a saved project is the same bytes as one made
+// with every thumbnail and every compressed picture made anew: the project's
+// thumbnails and stored picture streams are taken where the pictures did not
+// change, and made again where they did.
+TEST_F(FotoPackFiler, PackagesFromSavedProjectsAreTheBytesOfAFreshExport) {
+  // What every build did before: thumbnails and compressed pictures made anew.
+  auto freshPackage = [&](const TXPrjFotoPack& project) {
+    TXFotoSaverPack pack;
+    EXPECT_TRUE(project.ExportTo(pack));
+    for (int i = 0; i < pack.Fotos().Count(); ++i) {
+      TXFotoItem& foto = pack.Fotos().Item(i);
+      foto.Data().DataStream().Bytes();  // writable access drops the packed form
+      foto.Thn().DataStream().Bytes();
+      foto.MakeThumbnail();
+      EXPECT_EQ(foto.Data().DataStream().Packed(), nullptr);
+    }
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(ReadFile(Save(pack, FilerClass<TXFotoPackFiler>()), bytes));
+    return bytes;
+  };
+  auto exportedPackage = [&](const TXPrjFotoPack& project, TXFotoSaverPack& pack) {
+    EXPECT_TRUE(project.ExportTo(pack));
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(ReadFile(Save(pack, FilerClass<TXFotoPackFiler>()), bytes));
+    return bytes;
+  };
+
+  TXPrjFotoPack project;
+  FillProject(project);
+  for (int i = 0; i < project.Fotos().Count(); ++i) project.Fotos().Item(i).MakeThumbnail();
+  const std::string path = Save(project, FilerClass<TXPrjFotoPackFiler>());
+  const std::vector<uint8_t> expected = freshPackage(project);
+
+  TXPrjFotoPack loaded;
+  ASSERT_TRUE(Load(path, loaded, FilerClass<TXPrjFotoPackFiler>())) << errors::LastText();
+  for (int i : {0, 2}) {
+    EXPECT_TRUE(loaded.Fotos().Item(i).ThumbnailCurrent()) << i;
+    EXPECT_NE(loaded.Fotos().Item(i).Data().DataStream().Packed(), nullptr) << i;
+  }
+  TXFotoSaverPack pack;
+  EXPECT_EQ(exportedPackage(loaded, pack), expected);
+  EXPECT_EQ(pack.Fotos().Item(0).Data().DataStream().Packed(),
+            loaded.Fotos().Item(0).Data().DataStream().Packed());  // copied, not compressed again
+  // Saving the project again stores the bytes of a save that compresses anew.
+  std::vector<uint8_t> copied, compressed;
+  ASSERT_TRUE(ReadFile(Save(loaded, FilerClass<TXPrjFotoPackFiler>()), copied));
+  TXPrjFotoPack reloaded;
+  ASSERT_TRUE(Load(path, reloaded, FilerClass<TXPrjFotoPackFiler>())) << errors::LastText();
+  for (int i = 0; i < reloaded.Fotos().Count(); ++i) reloaded.Fotos().Item(i).Data().DataStream().Bytes();
+  ASSERT_TRUE(ReadFile(Save(reloaded, FilerClass<TXPrjFotoPackFiler>()), compressed));
+  EXPECT_EQ(copied, compressed);
+
+  // A changed picture (its thumbnail left stale) gets a new thumbnail and is compressed anew.
+  test::SetPicture(loaded.Fotos().Item(2).Data(), 280, 190, 0x805020);
+  EXPECT_FALSE(loaded.Fotos().Item(2).ThumbnailCurrent());
+  EXPECT_EQ(loaded.Fotos().Item(2).Data().DataStream().Packed(), nullptr);
+  TXFotoSaverPack changed;
+  EXPECT_EQ(exportedPackage(loaded, changed), freshPackage(loaded));
+  // So is a thumbnail changed on its own.
+  test::SetPicture(loaded.Fotos().Item(0).Thn(), 20, 20, 0);
+  EXPECT_FALSE(loaded.Fotos().Item(0).ThumbnailCurrent());
+  TXFotoSaverPack again2;
+  EXPECT_EQ(exportedPackage(loaded, again2), freshPackage(loaded));
+}
+
+// Every way a picture's bytes change drops its packed form; copies share it.
+TEST_F(FotoPackFiler, ChangingAPictureDropsItsPackedForm) {
+  TXPrjFotoPack project;
+  FillProject(project);
+  const std::string path = Save(project, FilerClass<TXPrjFotoPackFiler>());
+  const std::vector<uint8_t> other = test::MakeJpeg(40, 30, 0x123456);
+  const std::vector<std::pair<std::string, std::function<void(TXImageObject&)>>> changes = {
+      {"TakeEncoded", [&](TXImageObject& image) { image.TakeEncoded({"TJPEGImage", other, 40, 30}); }},
+      {"LoadFromStream", [&](TXImageObject& image) {
+         TXMemoryStream s(other);
+         image.LoadFromStream("TJPEGImage", s);
+       }},
+      {"Clear", [](TXImageObject& image) { image.Clear(); }},
+      {"Assign", [&](TXImageObject& image) {
+         TXImageObject source;
+         source.TakeEncoded({"TJPEGImage", other, 40, 30});
+         image.Assign(source);
+       }},
+      {"ReadBinaryProperty", [&](TXImageObject& image) { image.ReadBinaryProperty("Data", other); }},
+  };
+  for (const auto& [name, change] : changes) {
+    TXPrjFotoPack loaded;
+    ASSERT_TRUE(Load(path, loaded, FilerClass<TXPrjFotoPackFiler>())) << errors::LastText();
+    TXFotoItem& foto = loaded.Fotos().Item(0);
+    ASSERT_NE(foto.Data().DataStream().Packed(), nullptr);
+    TXFotoItem copy;
+    copy.Assign(foto);
+    EXPECT_EQ(copy.Data().DataStream().Packed(), foto.Data().DataStream().Packed());
+    EXPECT_TRUE(copy.ThumbnailCurrent() == foto.ThumbnailCurrent());
+    change(foto.Data());
+    EXPECT_EQ(foto.Data().DataStream().Packed(), nullptr) << name;
+    EXPECT_FALSE(foto.ThumbnailCurrent()) << name;
+  }
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -216,6 +218,37 @@ TEST_F(InstallerBuilder, TheInstallerIsTheSetupProgramFollowedByTheInstallContai
   struct stat st {};
   ASSERT_EQ(::stat(m_output.c_str(), &st), 0);
   EXPECT_TRUE(st.st_mode & S_IXUSR);
+}
+
+// The file contents are compressed on every core, and the container is still
+// the bytes one thread writes, in script order, right behind the setup program.
+TEST_F(InstallerBuilder, ParallelCompressionWritesTheBytesOfOneThread) {
+  TXMemoryStream package(ProgramBytes("package", 700000));
+  for (size_t i = 0; i < package.Bytes().size(); i += 7) package.Bytes()[i] = static_cast<uint8_t>(i * 31 >> 8);
+  TXInstallData data;
+  ASSERT_TRUE(ComposeInstallScript(data.Install(), package, "Spring", "Spring", true, m_streams, m_images));
+  TXScopedObjectTextHooks formText(FormObjectTextHooks());
+
+  const std::vector<uint8_t> setup = Carried("setup.exe");
+  TXMemoryStream expected(setup);
+  expected.SetPosition(static_cast<int64_t>(setup.size()));
+  {
+    TXMemoryStream container;
+    TXInstallFiler filer;
+    filer.SetCompressionLevel(zcMax);
+    filer.Setup(&data, 0, {});
+    ASSERT_TRUE(filer.SaveToStream(container));
+    ASSERT_TRUE(container.SetPosition(0));
+    expected.CopyFrom(container);
+  }
+
+  for (int run = 0; run < 2; ++run) {  // the second run copies what the first compressed
+    TXMemoryStream out;
+    TXSpanStream setupStream(setup);
+    TXProgress progress;
+    EXPECT_EQ(AppendContainer(out, setupStream, data, &progress), static_cast<int64_t>(expected.Bytes().size()));
+    EXPECT_TRUE(std::ranges::equal(std::as_const(out).Bytes(), std::as_const(expected).Bytes())) << run;
+  }
 }
 
 TEST_F(InstallerBuilder, TheScriptHoldsTheItemsOfTheTable) {

@@ -1,0 +1,166 @@
+// The packed form of a memory stream: a zlib stream kept beside the bytes so
+// that storing them again is a copy. Stored containers must be the same bytes
+// with and without it, and any change of the bytes must drop it.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "persist/container_block.h"
+#include "persist/container_stream.h"
+#include "persist/tests/container_fixture.h"
+
+namespace kelo {
+namespace {
+
+using fixtures::NoiseBytes;
+
+// A container with one group whose one table holds `items` as id -2 entries.
+std::vector<uint8_t> containerOf(std::vector<TXMemoryStream*> items, TXZCompressionLevel level = zcDefault) {
+  TXMemoryStream out;
+  TXQStream c;
+  c.SetCompressionLevel(level);
+  EXPECT_TRUE(c.OpenStream(ofCreate | ofWritable, out));
+  EXPECT_TRUE(c.AddGroup("G"));
+  EXPECT_TRUE(c.BeginItemTable("G", 4, static_cast<uint16_t>(items.size())));
+  for (TXMemoryStream* item : items) EXPECT_TRUE(c.WriteItem(-2, *item));
+  EXPECT_TRUE(c.EndItemTable());
+  c.Close();
+  return out.TakeBytes();
+}
+
+// Mixed bytes: a compressible run and noise, so that levels differ.
+std::vector<uint8_t> sample(uint32_t seed) {
+  std::vector<uint8_t> bytes(30000, static_cast<uint8_t>(seed));
+  const std::vector<uint8_t> noise = NoiseBytes(50000, seed);
+  bytes.insert(bytes.end(), noise.begin(), noise.end());
+  return bytes;
+}
+
+TEST(PackedBytes, KeptFormIsWrittenAgainAsTheSameBytes) {
+  for (TXZCompressionLevel level : {zcNone, zcFastest, zcDefault, zcMax}) {
+    TXMemoryStream plain(sample(3));
+    const std::vector<uint8_t> expected = containerOf({&plain}, level);
+    ASSERT_EQ(plain.Packed(), nullptr);  // only streams that keep it get one
+
+    TXMemoryStream kept(sample(3));
+    kept.SetKeepPacked(true);
+    EXPECT_EQ(containerOf({&kept}, level), expected) << int(level);
+    ASSERT_NE(kept.Packed(), nullptr);
+    EXPECT_EQ(kept.Packed()->level, ZlibLevel(level));
+    EXPECT_EQ(kept.Packed()->size, std::as_const(kept).Bytes().size());
+    const uint8_t* made = kept.Packed()->zlib.data();
+    EXPECT_EQ(containerOf({&kept}, level), expected);  // from the kept form
+    EXPECT_EQ(kept.Packed()->zlib.data(), made);
+  }
+}
+
+TEST(PackedBytes, AnotherLevelCompressesAgain) {
+  TXMemoryStream kept(sample(4));
+  kept.SetKeepPacked(true);
+  containerOf({&kept}, zcDefault);
+  TXMemoryStream plain(sample(4));
+  EXPECT_EQ(containerOf({&kept}, zcMax), containerOf({&plain}, zcMax));
+  EXPECT_EQ(kept.Packed()->level, 9);  // the form of the last level written
+}
+
+TEST(PackedBytes, ReadingKeepsTheStoredStreamOfTheDefaultLevelOnly) {
+  for (TXZCompressionLevel level : {zcNone, zcFastest, zcDefault, zcMax}) {
+    TXMemoryStream source(sample(5));
+    const std::vector<uint8_t> file = containerOf({&source}, level);
+    TXMemoryStream fileStream(file);
+    TXQStream c;
+    ASSERT_TRUE(c.OpenStream(ofReadable, fileStream));
+    TXMemoryStream back;
+    back.SetKeepPacked(true);
+    ASSERT_TRUE(c.ReadItem("G", 0, 0, back));
+    EXPECT_EQ(std::as_const(back).Bytes(), sample(5));
+    // zlib marks only its default level so that it can be told from the others.
+    ASSERT_EQ(back.Packed() != nullptr, level == zcDefault) << int(level);
+    if (!back.Packed()) continue;
+    EXPECT_EQ(back.Packed()->crc, c.FindGroup("G")->tables[0].entries[0].crc);
+    EXPECT_EQ(containerOf({&back}, level), file);
+  }
+}
+
+TEST(PackedBytes, EveryChangeOfTheBytesDropsIt) {
+  const std::vector<std::pair<std::string, std::function<void(TXMemoryStream&)>>> changes = {
+      {"Write", [](TXMemoryStream& s) { s.SetPosition(10), s.Write("ab", 2); }},
+      {"SetSize", [](TXMemoryStream& s) { s.SetSize(s.Size() - 1); }},
+      {"Clear", [](TXMemoryStream& s) { s.Clear(); }},
+      {"TakeBytes", [](TXMemoryStream& s) { s.TakeBytes(); }},
+      {"Bytes", [](TXMemoryStream& s) { s.Bytes()[7] ^= 1; }},
+      {"CopyFrom", [](TXMemoryStream& s) {
+         TXMemoryStream other(std::vector<uint8_t>(5, 1));
+         s.SetPosition(0), s.CopyFrom(other);
+       }},
+  };
+  for (const auto& [name, change] : changes) {
+    TXMemoryStream kept(sample(6));
+    kept.SetKeepPacked(true);
+    containerOf({&kept});
+    ASSERT_NE(kept.Packed(), nullptr);
+    change(kept);
+    EXPECT_EQ(kept.Packed(), nullptr) << name;
+    // What is stored now is the changed bytes, compressed afresh.
+    TXMemoryStream plain(std::as_const(kept).Bytes());
+    EXPECT_EQ(containerOf({&kept}), containerOf({&plain})) << name;
+  }
+}
+
+TEST(PackedBytes, ReadingMovingAndCopyingKeepIt) {
+  TXMemoryStream kept(sample(7));
+  kept.SetKeepPacked(true);
+  containerOf({&kept});
+  std::vector<uint8_t> buffer(100);
+  kept.SetPosition(5);
+  kept.Read(buffer.data(), buffer.size());
+  kept.SetSize(kept.Size());  // the same size changes nothing
+  EXPECT_EQ(std::as_const(kept).Bytes().size(), sample(7).size());
+  ASSERT_NE(kept.Packed(), nullptr);
+
+  TXMemoryStream copy;
+  copy.AssignContent(kept);
+  EXPECT_EQ(copy.Packed(), kept.Packed());  // shared, never copied
+  EXPECT_EQ(copy.Position(), 0);
+  EXPECT_FALSE(copy.SetPacked(std::make_shared<TXPackedBytes>()));  // a size that is not the content's
+  EXPECT_EQ(copy.Packed(), kept.Packed());
+}
+
+TEST(PackedBytes, PackBytesMakesWhatWriteBlockWrites) {
+  TXMemoryStream a(sample(8));
+  const auto packed = PackBytes(a, 9);
+  ASSERT_NE(packed, nullptr);
+  EXPECT_EQ(a.Packed(), packed.get());
+  TXMemoryStream b(sample(8));
+  TXMemoryStream written;
+  TXBlockInfo info;
+  ASSERT_TRUE(WriteBlock(written, b, 0, -1, true, 9, info));
+  EXPECT_EQ(packed->zlib, written.Bytes());
+  EXPECT_EQ(packed->crc, info.crc);
+  EXPECT_EQ(PackBytes(a, 9), packed);  // kept, not made again
+}
+
+// The maximum level (the installer's) is libdeflate's stream: zlib reads it,
+// and it is the same bytes every time.
+TEST(PackedBytes, TheMaximumLevelIsMadeByLibdeflateAndZlibReadsIt) {
+  TXMemoryStream source(sample(9));
+  TXMemoryStream out;
+  TXBlockInfo info;
+  ASSERT_TRUE(WriteBlock(out, source, 0, -1, true, 9, info));
+  std::vector<uint8_t> expected;
+  ASSERT_TRUE(ZDeflateMax(sample(9), expected));
+  EXPECT_EQ(std::as_const(out).Bytes(), expected);
+  EXPECT_EQ(ZlibStreamLevel(expected), -1);  // marked "maximum", as zlib marks level 9
+  EXPECT_EQ(expected[1], 0xDA);
+  std::vector<uint8_t> back;
+  ASSERT_TRUE(ZInflate(expected, back));
+  EXPECT_EQ(back, sample(9));
+  EXPECT_EQ(info.crc, container::Crc32(back));
+}
+
+}  // namespace
+}  // namespace kelo
