@@ -9,12 +9,6 @@ namespace kelo {
 
 namespace {
 
-TXCommandResult Failed(const std::string& what) {
-  std::string text = what;
-  if (!errors::LastText().empty()) text += ": " + errors::LastText();
-  return TXCommandResult::Failed(text);
-}
-
 // The desktop preview of the main record as the picture's own record shows it.
 bool RenderMainPreview(TXAppSession& session, IXCanvasFactory& canvases, const TXMosaicRequest& request,
                        TXBitmap& preview) {
@@ -43,21 +37,21 @@ TXCommandResult CreateMosaic(TXAppSession& session, IXCanvasFactory& canvases, c
   if (MosaicPictureCount(fotos) == 0) return TXCommandResult::Failed(kMosaicNoPicturesText);
   if (request.output.empty()) return TXCommandResult::Failed("No file name was given for the mosaic illustration.");
   TXBitmap mosaic;
-  if (!MakeMosaicBitmap(fotos, mosaic)) return Failed("The mosaic cannot be made");
+  if (!MakeMosaicBitmap(fotos, mosaic)) return TXCommandResult::FailedWithCause("The mosaic cannot be made");
   TXBitmap preview;
   if (MosaicNeedsPreview(request.style) && !RenderMainPreview(session, canvases, request, preview))
-    return Failed("The desktop preview cannot be drawn");
+    return TXCommandResult::FailedWithCause("The desktop preview cannot be drawn");
   TXMosaicShadows shadows;
   if (request.shadow != TXMosaicShadow::None) {
     TXImagesBox box;
     if (!LoadCarriedComponent("MosaicModule", "ShadowImages", box) || !LoadMosaicShadows(box.Images(), shadows))
-      return Failed("The shadow pictures cannot be read");
+      return TXCommandResult::FailedWithCause("The shadow pictures cannot be read");
   }
   TXBitmap picture;
   if (!ComposeMosaic(request.style, request.shadow, mosaic, preview, shadows, picture))
-    return Failed("The mosaic illustration cannot be composed");
+    return TXCommandResult::FailedWithCause("The mosaic illustration cannot be composed");
   if (!WriteMosaic(picture, request.shadow, request.output))
-    return Failed("The mosaic illustration cannot be saved as \"" + request.output + "\"");
+    return TXCommandResult::FailedWithCause("The mosaic illustration cannot be saved as \"" + request.output + "\"");
   if (size) *size = picture.Size();
   return TXCommandResult::Ok();
 }

@@ -8,16 +8,6 @@
 
 namespace kelo {
 
-namespace {
-
-TXCommandResult Failed(const std::string& what) {
-  std::string text = what;
-  if (!errors::LastText().empty()) text += ": " + errors::LastText();
-  return TXCommandResult::Failed(text);
-}
-
-}  // namespace
-
 TXCommandResult TXPreviewJob::Prepare(TXDataModules& modules, const TXFotoItem& picture,
                                       const TXPreviewRequest& request) {
   m_prepared = false;
@@ -31,7 +21,7 @@ TXCommandResult TXPreviewJob::Prepare(TXDataModules& modules, const TXFotoItem& 
   TXStreamBox layout;
   if (!LoadCarriedComponent("LayoutModule", "LayoutStream", layout) ||
       !LoadCarriedComponent("LayoutModule", "WEImages", m_icons))
-    return Failed("The program's carried layout cannot be read");
+    return TXCommandResult::FailedWithCause("The program's carried layout cannot be read");
   m_layout.assign(layout.Data().Bytes().begin(), layout.Data().Bytes().end());
   m_controls.Clear();
   FillControlHits(m_controls);
@@ -65,7 +55,7 @@ TXCommandResult TXPreviewJob::Render(IXCanvasFactory& canvases, TXBitmap& out, T
   if (!RenderDesktopPreview(input, canvases, out, hits)) {
     out = TXBitmap(pf32bit);
     hits.clear();
-    return Failed(kPreviewFailedText);
+    return TXCommandResult::FailedWithCause(kPreviewFailedText);
   }
   return TXCommandResult::Ok();
 }
@@ -74,8 +64,9 @@ TXCommandResult ExportDesktopJpeg(const TXBitmap& desktop, const std::string& fi
   errors::Clear();
   if (desktop.Empty()) return TXCommandResult::Failed(std::string(kPreviewFailedText) + "; nothing was written");
   std::vector<uint8_t> bytes;
-  if (!EncodeJpeg(desktop, kExportJpegQuality, bytes)) return Failed("The desktop cannot be encoded as JPEG");
-  if (!WriteFileAtomic(file, bytes)) return Failed("Cannot write \"" + file + "\"");
+  if (!EncodeJpeg(desktop, kExportJpegQuality, bytes))
+    return TXCommandResult::FailedWithCause("The desktop cannot be encoded as JPEG");
+  if (!WriteFileAtomic(file, bytes)) return TXCommandResult::FailedWithCause("Cannot write \"" + file + "\"");
   return TXCommandResult::Ok();
 }
 

@@ -17,6 +17,11 @@
 
 namespace kelo {
 
+TXCommandResult TXCommandResult::FailedWithCause(std::string what) {
+  if (!errors::LastText().empty()) what += ": " + errors::LastText();
+  return Failed(std::move(what));
+}
+
 namespace {
 
 // The calendar's information (or a picture's) applied to an info and a display

@@ -28,6 +28,8 @@ struct TXCommandResult {
 
   static TXCommandResult Ok() { return {}; }
   static TXCommandResult Failed(std::string message = {}) { return {false, std::move(message)}; }
+  // `what` followed by ": " and the last recorded error's text, if there is one.
+  static TXCommandResult FailedWithCause(std::string what);
   explicit operator bool() const { return ok; }
 };
 
