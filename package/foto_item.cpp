@@ -2,6 +2,7 @@
 
 #include "imaging/thumbnail.h"
 #include "persist/container_format.h"
+#include "persist/property_copy.h"
 
 namespace kelo {
 
@@ -51,16 +52,10 @@ TXFotoDisplayObject::TXFotoDisplayObject()
 TXFotoDisplayObject::~TXFotoDisplayObject() = default;
 
 bool TXFotoDisplayObject::AssignFrom(const TXPersistent& source) {
-  if (!TXAdvSection::AssignFrom(source)) return false;
-  auto& src = static_cast<const TXFotoDisplayObject&>(source);
-  m_colors->Assign(*src.m_colors);
-  m_imageCopyright = src.m_imageCopyright;
-  m_copyright->Assign(*src.m_copyright);
-  m_additionalLink->Assign(*src.m_additionalLink);
-  m_advEmpty = src.m_advEmpty;
-  return true;
+  return AssignParentThenPublished<TXFotoDisplayObject, TXAdvSection>(*this, source);
 }
 
+// By hand: the localized collections take the section language when they are emptied.
 void TXFotoDisplayObject::Clear() {
   TXAdvSection::Clear();
   m_colors->Clear();
@@ -107,23 +102,10 @@ TXFotoInfoObject::TXFotoInfoObject()
 TXFotoInfoObject::~TXFotoInfoObject() = default;
 
 bool TXFotoInfoObject::AssignFrom(const TXPersistent& source) {
-  if (!TXAdvSection::AssignFrom(source)) return false;
-  auto& src = static_cast<const TXFotoInfoObject&>(source);
-  m_imageName->Assign(*src.m_imageName);
-  m_author->Assign(*src.m_author);
-  m_authorWeb->Assign(*src.m_authorWeb);
-  m_authorWebCaption->Assign(*src.m_authorWebCaption);
-  m_web->Assign(*src.m_web);
-  m_webCaption->Assign(*src.m_webCaption);
-  m_license->Assign(*src.m_license);
-  m_printLink->Assign(*src.m_printLink);
-  m_commercialLink->Assign(*src.m_commercialLink);
-  m_printEmpty = src.m_printEmpty;
-  m_commercialEmpty = src.m_commercialEmpty;
-  m_advEmpty = src.m_advEmpty;
-  return true;
+  return AssignParentThenPublished<TXFotoInfoObject, TXAdvSection>(*this, source);
 }
 
+// By hand: the localized collections take the section language when they are emptied.
 void TXFotoInfoObject::Clear() {
   TXAdvSection::Clear();
   ClearCollections(*m_imageName, *m_author, *m_authorWeb, *m_authorWebCaption, *m_web, *m_webCaption, *m_license,
@@ -145,15 +127,10 @@ const TXClassInfo& TXFotoKeloObject::StaticClass() {
 }
 
 bool TXFotoKeloObject::AssignFrom(const TXPersistent& source) {
-  if (!TXAdvSection::AssignFrom(source)) return false;
-  m_advEmpty = static_cast<const TXFotoKeloObject&>(source).m_advEmpty;
-  return true;
+  return AssignParentThenPublished<TXFotoKeloObject, TXAdvSection>(*this, source);
 }
 
-void TXFotoKeloObject::Clear() {
-  TXAdvSection::Clear();
-  m_advEmpty = false;
-}
+void TXFotoKeloObject::Clear() { ResetPublishedAfter<TXFotoKeloObject, TXAdvSection>(*this); }
 
 // --- TXFotoItemPrjObject
 
@@ -164,12 +141,9 @@ const TXClassInfo& TXFotoItemPrjObject::StaticClass() {
   return info;
 }
 
-bool TXFotoItemPrjObject::AssignFrom(const TXPersistent& source) {
-  auto* src = dynamic_cast<const TXFotoItemPrjObject*>(&source);
-  if (!src) return false;
-  m_useDefaultImageData = src->m_useDefaultImageData;
-  return true;
-}
+bool TXFotoItemPrjObject::AssignFrom(const TXPersistent& source) { return AssignPublished(*this, source); }
+
+void TXFotoItemPrjObject::Clear() { ResetPublished(*this); }
 
 // --- TXFotoItem
 
@@ -263,6 +237,8 @@ void TXFotoItem::NoteThumbnailRead() {
   m_thumbnailOrigin = CurrentOrigin();
 }
 
+// By hand: the optional sections are made or freed with the source, and the
+// thumbnail's origin goes with it.
 bool TXFotoItem::AssignFrom(const TXPersistent& source) {
   auto* src = dynamic_cast<const TXFotoItem*>(&source);
   m_thumbnailOrigin.reset();

@@ -92,7 +92,7 @@ class TXFotoItemPrjObject : public TXPersistent {
   bool m_useDefaultImageData = false;
 
   bool AssignFrom(const TXPersistent& source) override;
-  void Clear() override { m_useDefaultImageData = false; }
+  void Clear() override;
 };
 
 class TXFotoItem : public TXThnImageItem {
