@@ -65,17 +65,27 @@ bool ZInflate(std::span<const uint8_t> input, std::vector<uint8_t>& out, size_t 
   return true;
 }
 
-bool ZInflateExact(std::span<const uint8_t> input, size_t size, std::vector<uint8_t>& out) {
+namespace {
+
+// This thread's libdeflate decompressor (null when it cannot be made).
+libdeflate_decompressor* threadDecompressor() {
   struct Free {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
   };
   thread_local std::unique_ptr<libdeflate_decompressor, Free> decompressor(libdeflate_alloc_decompressor());
+  return decompressor.get();
+}
+
+}  // namespace
+
+bool ZInflateExact(std::span<const uint8_t> input, size_t size, std::vector<uint8_t>& out) {
+  libdeflate_decompressor* decompressor = threadDecompressor();
   out.clear();
   if (!decompressor) return Fail(ecRead, 0, "cannot start inflate");
   out.resize(size);
   size_t produced = 0;
   const libdeflate_result rc =
-      libdeflate_zlib_decompress(decompressor.get(), input.data(), input.size(), out.data(), size, &produced);
+      libdeflate_zlib_decompress(decompressor, input.data(), input.size(), out.data(), size, &produced);
   if (rc != LIBDEFLATE_SUCCESS || produced != size) {
     out.clear();
     return Fail(ecRead, rc, "damaged compressed data");
@@ -84,10 +94,7 @@ bool ZInflateExact(std::span<const uint8_t> input, size_t size, std::vector<uint
 }
 
 bool ZCheckStream(std::span<const uint8_t> input, uint32_t crc, uint64_t limit, uint64_t& size) {
-  struct Free {
-    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
-  };
-  thread_local std::unique_ptr<libdeflate_decompressor, Free> decompressor(libdeflate_alloc_decompressor());
+  libdeflate_decompressor* decompressor = threadDecompressor();
   thread_local std::vector<uint8_t> scratch;
   size = 0;
   if (!decompressor) return false;
@@ -95,7 +102,7 @@ bool ZCheckStream(std::span<const uint8_t> input, uint32_t crc, uint64_t limit, 
   const uint64_t room = std::min<uint64_t>(limit, input.size() + input.size() / 4 + 65536);
   if (scratch.size() < room) scratch.resize(static_cast<size_t>(room));
   size_t produced = 0;
-  if (libdeflate_zlib_decompress(decompressor.get(), input.data(), input.size(), scratch.data(),
+  if (libdeflate_zlib_decompress(decompressor, input.data(), input.size(), scratch.data(),
                                  static_cast<size_t>(room), &produced) != LIBDEFLATE_SUCCESS)
     return false;
   if (container::Crc32({scratch.data(), produced}) != crc) return false;
