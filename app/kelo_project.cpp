@@ -218,7 +218,7 @@ void TXKeloProject::VerifyProjectFile(const std::string& fileName) const {
   const TXFotoCollection& read = copy.Fotos();
   if (read.Count() != saved.Count()) refuse("pictures");
   for (int i = 0; i < saved.Count(); ++i)
-    if (!std::ranges::equal(read.Item(i).Data().Bytes(), saved.Item(i).Data().Bytes()))
+    if (!read.Item(i).Data().DataStream().SameContent(saved.Item(i).Data().DataStream()))
       refuse("picture " + std::to_string(i + 1));
   // Every text the user gave: the header's, and the calendar's information.
   const TXPrjFotoItem& a = m_pack.Prj().Foto();

@@ -10,6 +10,7 @@
 #             against `gzip -9` of the project file
 #   build50   the same of 50 pictures (peak memory against the project's size)
 #   set       `kelopub set PROJECT --title` against `cp` of the project file
+#   show      `kelopub show` of the same project (loading it; no peer)
 #
 #   bench/compare_commands.sh [KELOPUB] [RUNS]
 #
@@ -72,6 +73,7 @@ timing_add gzip48 "gzip -9 -c $work/p48.prskelo >$work/p48.gz"
 timing_add build50 "$kelopub build $work/p50.prskelo --edition premium -o $work/p50.run --force"
 timing_add set "$kelopub set $work/p50.prskelo --title Bench"
 timing_add cp "cp $work/p50.prskelo $work/copy.prskelo"
+timing_add show "$kelopub show $work/p50.prskelo >/dev/null"
 timing_run "$runs" 1
 
 echo

@@ -52,8 +52,19 @@ int64_t TXStream::CopyFrom(TXStream& source, int64_t count) {
 
 // --- TXMemoryStream ---
 
+void TXMemoryStream::UnpackNow() const {
+  std::vector<uint8_t> bytes;
+  if (!m_packed->unpack(*m_packed, bytes) || bytes.size() != m_packed->size) {
+    Fail(ecChecksum, 0, "damaged compressed data");
+    errors::Raise();
+  }
+  m_data = std::move(bytes);
+  m_unread = false;
+}
+
 size_t TXMemoryStream::Read(void* buffer, size_t count) {
-  if (count == 0 || m_pos >= m_data.size()) return 0;
+  if (count == 0 || m_pos >= ContentSize()) return 0;
+  Unpack();
   size_t n = std::min(count, m_data.size() - m_pos);
   std::memcpy(buffer, m_data.data() + m_pos, n);
   m_pos += n;
@@ -62,6 +73,7 @@ size_t TXMemoryStream::Read(void* buffer, size_t count) {
 
 size_t TXMemoryStream::Write(const void* buffer, size_t count) {
   if (count == 0) return 0;
+  Unpack();
   m_packed.reset();
   if (m_pos + count > m_data.size()) m_data.resize(m_pos + count);
   std::memcpy(m_data.data() + m_pos, buffer, count);
@@ -78,6 +90,8 @@ int64_t TXMemoryStream::Seek(int64_t offset, SeekOrigin origin) {
 
 bool TXMemoryStream::SetSize(int64_t size) {
   if (size < 0) return false;
+  if (m_unread && static_cast<uint64_t>(size) == m_packed->size) return true;
+  Unpack();
   if (static_cast<uint64_t>(size) != m_data.size()) m_packed.reset();
   m_data.resize(static_cast<size_t>(size));
   m_pos = std::min(m_pos, m_data.size());
@@ -85,6 +99,7 @@ bool TXMemoryStream::SetSize(int64_t size) {
 }
 
 std::vector<uint8_t> TXMemoryStream::TakeBytes() {
+  Unpack();
   m_pos = 0;
   m_packed.reset();
   return std::exchange(m_data, {});
@@ -94,6 +109,7 @@ void TXMemoryStream::Clear() {
   m_data.clear();
   m_pos = 0;
   m_packed.reset();
+  m_unread = false;
 }
 
 void TXMemoryStream::AssignContent(const TXMemoryStream& source) {
@@ -101,11 +117,29 @@ void TXMemoryStream::AssignContent(const TXMemoryStream& source) {
   m_data = source.m_data;
   m_pos = 0;
   m_packed = source.m_packed;
+  m_unread = source.m_unread;
 }
 
 bool TXMemoryStream::SetPacked(std::shared_ptr<const TXPackedBytes> packed) {
-  if (packed && packed->size != m_data.size()) return false;
+  if (packed && packed->size != ContentSize()) return false;
+  if (m_unread && packed != m_packed) Unpack();
   m_packed = std::move(packed);
+  return true;
+}
+
+bool TXMemoryStream::SameContent(const TXMemoryStream& other) const {
+  if (ContentSize() != other.ContentSize()) return false;
+  if (m_packed && other.m_packed && (m_packed == other.m_packed || m_packed->zlib == other.m_packed->zlib))
+    return true;
+  return Bytes() == other.Bytes();
+}
+
+bool TXMemoryStream::SetPackedContent(std::shared_ptr<const TXPackedBytes> packed) {
+  if (!packed || !packed->unpack) return false;
+  m_data = {};
+  m_pos = 0;
+  m_packed = std::move(packed);
+  m_unread = true;
   return true;
 }
 

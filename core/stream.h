@@ -54,6 +54,11 @@ struct TXPackedBytes {
   uint32_t crc = 0;           // CRC-32 of the uncompressed bytes
   uint64_t size = 0;          // the uncompressed byte count
   int level = 0;              // the zlib level (0..9) that made the stream
+  // Inflates `zlib` into `out` (replacing what it holds) and checks the size
+  // and the CRC: set by the reader that made this form, so that a memory
+  // stream can hold only this form and inflate it when its bytes are first
+  // needed (TXMemoryStream::SetPackedContent).
+  bool (*unpack)(const TXPackedBytes& packed, std::vector<uint8_t>& out) = nullptr;
 };
 
 // A growable stream in memory.
@@ -61,6 +66,13 @@ struct TXPackedBytes {
 // It may carry the packed form of its content (TXPackedBytes). Every change of
 // the content drops it: Write, SetSize, Clear, TakeBytes and the writable
 // Bytes(). Copies share it (it is never changed once made).
+//
+// It may also hold only the packed form (SetPackedContent): the bytes are
+// inflated once, when they are first read (Read, Bytes, TakeBytes) or changed.
+// Size, Packed and copies do not inflate. Inflating a form that does not
+// unpack (which its reader checked already) raises EXError (ecChecksum). As
+// with any other first read, one such stream must not be read from two
+// threads at once before its bytes are there.
 class TXMemoryStream : public TXStream {
  public:
   TXMemoryStream() = default;
@@ -69,12 +81,19 @@ class TXMemoryStream : public TXStream {
   size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
-  int64_t Size() override { return static_cast<int64_t>(m_data.size()); }
+  int64_t Size() override { return static_cast<int64_t>(ContentSize()); }
   bool SetSize(int64_t size) override;
 
-  const std::vector<uint8_t>& Bytes() const { return m_data; }
+  // The size of the content, without inflating held-only packed bytes.
+  uint64_t ContentSize() const { return m_unread ? m_packed->size : m_data.size(); }
+
+  const std::vector<uint8_t>& Bytes() const {
+    Unpack();
+    return m_data;
+  }
   // Writable bytes: the packed form is dropped, as the caller may change them.
   std::vector<uint8_t>& Bytes() {
+    Unpack();
     m_packed.reset();
     return m_data;
   }
@@ -89,15 +108,32 @@ class TXMemoryStream : public TXStream {
   const std::shared_ptr<const TXPackedBytes>& SharedPacked() const { return m_packed; }
   // Attaches a packed form; one whose size is not the content's is refused.
   bool SetPacked(std::shared_ptr<const TXPackedBytes> packed);
+  // Makes the content the bytes `packed` stands for, held only in that form
+  // until they are needed; the position goes to 0. A form without an unpack
+  // routine is refused.
+  bool SetPackedContent(std::shared_ptr<const TXPackedBytes> packed);
+  // Whether the content equals `other`'s: equal when both carry the same zlib
+  // stream (the packed form always stands for the content), else compared
+  // byte for byte.
+  bool SameContent(const TXMemoryStream& other) const;
+  // Whether the content is held only in its packed form (not inflated yet).
+  bool HoldsOnlyPacked() const { return m_unread; }
   // Whether readers and writers of compressed blocks should keep the packed
   // form with this stream (pictures, which are stored again unchanged).
   bool KeepPacked() const { return m_keepPacked; }
   void SetKeepPacked(bool keep) { m_keepPacked = keep; }
 
  private:
-  std::vector<uint8_t> m_data;
+  // Inflates held-only packed bytes into m_data.
+  void Unpack() const {
+    if (m_unread) UnpackNow();
+  }
+  void UnpackNow() const;
+
+  mutable std::vector<uint8_t> m_data;
   size_t m_pos = 0;
   std::shared_ptr<const TXPackedBytes> m_packed;
+  mutable bool m_unread = false;  // the content is m_packed's, not inflated yet
   bool m_keepPacked = false;
 };
 

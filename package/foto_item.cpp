@@ -218,7 +218,7 @@ uint32_t crcOf(const TXMemoryStream& stream) {
 TXFotoItem::ThumbnailOrigin TXFotoItem::CurrentOrigin() const {
   const TXMemoryStream& data = Data().DataStream();
   const TXMemoryStream& thn = Thn().DataStream();
-  return {Data().DataClass(), data.Bytes().size(), crcOf(data), thn.Bytes().size(), crcOf(thn)};
+  return {Data().DataClass(), data.ContentSize(), crcOf(data), thn.ContentSize(), crcOf(thn)};
 }
 
 void TXFotoItem::MakeThumbnail() {

@@ -89,6 +89,38 @@ class BlockSink {
   bool m_finished = false;
 };
 
+// Counts what is written to it and keeps nothing: the sink of a block that is
+// only checked.
+class TXDiscardStream : public TXStream {
+ public:
+  size_t Read(void*, size_t) override { return 0; }
+  size_t Write(const void*, size_t count) override {
+    m_written += count;
+    return count;
+  }
+  int64_t Seek(int64_t offset, SeekOrigin origin) override {
+    return offset == 0 && origin != SeekOrigin::Begin ? static_cast<int64_t>(m_written) : -1;
+  }
+  int64_t Size() override { return static_cast<int64_t>(m_written); }
+  bool SetSize(int64_t) override { return false; }
+  uint64_t Written() const { return m_written; }
+
+ private:
+  uint64_t m_written = 0;
+};
+
+// The unpack routine of packed forms read from a container: the whole stream
+// inflated at once into its known size, then checked against the CRC.
+bool UnpackZlib(const TXPackedBytes& packed, std::vector<uint8_t>& out) {
+  out.clear();
+  if (!ZInflateExact(packed.zlib, static_cast<size_t>(packed.size), out)) return false;
+  if (container::Crc32(out) != packed.crc) {
+    out.clear();
+    return false;
+  }
+  return true;
+}
+
 bool finishWrite(TXStream& target, BlockWriter& writer, TXBlockInfo& info, bool ok, bool raise) {
   if (!ok || !writer.Finish()) return failed(ecWrite, info.start, writer.FailureText(), raise);
   const int64_t end = target.Position();
@@ -266,7 +298,30 @@ bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXSt
       return failed(ecRead, block.start, "cannot read a block", raise);
     stored = storedCopy;
   }
-  BlockSink sink(target);
+  // A zlib stream this program can store again as it is: checked whole now
+  // (inflated through a small buffer, CRC and all, so a damaged block still
+  // fails this read) but kept only in its packed form, inflated when the
+  // bytes are first needed.
+  const int keptLevel = keep ? ZlibStreamLevel(stored) : -1;
+  if (keptLevel >= 0) {
+    // Most such blocks (pictures) are checked in one libdeflate call into a
+    // reused buffer; any that does not pass that way (damaged, or larger than
+    // the buffer) goes the streaming way below, which says what is wrong.
+    uint64_t checkedSize = 0;
+    if (ZCheckStream(stored, block.crc, std::min<uint64_t>(limit, size_t{1} << 30), checkedSize)) {
+      auto packed = std::make_shared<TXPackedBytes>();
+      packed->zlib = storedCopy.empty() ? std::vector<uint8_t>(stored.begin(), stored.end()) : std::move(storedCopy);
+      packed->crc = block.crc;
+      packed->size = checkedSize;
+      packed->level = keptLevel;
+      packed->unpack = UnpackZlib;
+      if (!keeper->SetPackedContent(std::move(packed))) return failed(ecRead, block.start, "cannot store a block", raise);
+      TXPercentProgress(progress, 1).Report(1);
+      return true;
+    }
+  }
+  TXDiscardStream discard;
+  BlockSink sink(keptLevel >= 0 ? static_cast<TXStream&>(discard) : target);
   TXPercentProgress reporter(progress, block.storedSize);
   uint32_t crc = 0;
   bool ok = true;
@@ -307,13 +362,14 @@ bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXSt
   }
   if (!ok || !sink.Finish()) return failed(ecRead, block.start, "cannot store a block", raise);
   if (crc != block.crc) return failed(ecChecksum, block.start, "block checksum mismatch", raise);
-  if (keep) {
+  if (keptLevel >= 0) {
     auto packed = std::make_shared<TXPackedBytes>();
     packed->zlib = storedCopy.empty() ? std::vector<uint8_t>(stored.begin(), stored.end()) : std::move(storedCopy);
     packed->crc = crc;
-    packed->size = static_cast<uint64_t>(keeper->Size());
-    packed->level = ZlibStreamLevel(packed->zlib);
-    if (packed->level >= 0) keeper->SetPacked(std::move(packed));
+    packed->size = discard.Written();
+    packed->level = keptLevel;
+    packed->unpack = UnpackZlib;
+    if (!keeper->SetPackedContent(std::move(packed))) return failed(ecRead, block.start, "cannot store a block", raise);
   }
   return true;
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/errors.h"
+#include "persist/container_format.h"
 
 namespace kelo {
 
@@ -61,6 +62,51 @@ bool ZInflate(std::span<const uint8_t> input, std::vector<uint8_t>& out, size_t 
     out.resize(start);
     return Fail(ecRead, rc, rc == Z_MEM_ERROR ? "inflated data too large" : "damaged compressed data");
   }
+  return true;
+}
+
+namespace {
+
+// This thread's libdeflate decompressor (null when it cannot be made).
+libdeflate_decompressor* threadDecompressor() {
+  struct Free {
+    void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+  };
+  thread_local std::unique_ptr<libdeflate_decompressor, Free> decompressor(libdeflate_alloc_decompressor());
+  return decompressor.get();
+}
+
+}  // namespace
+
+bool ZInflateExact(std::span<const uint8_t> input, size_t size, std::vector<uint8_t>& out) {
+  libdeflate_decompressor* decompressor = threadDecompressor();
+  out.clear();
+  if (!decompressor) return Fail(ecRead, 0, "cannot start inflate");
+  out.resize(size);
+  size_t produced = 0;
+  const libdeflate_result rc =
+      libdeflate_zlib_decompress(decompressor, input.data(), input.size(), out.data(), size, &produced);
+  if (rc != LIBDEFLATE_SUCCESS || produced != size) {
+    out.clear();
+    return Fail(ecRead, rc, "damaged compressed data");
+  }
+  return true;
+}
+
+bool ZCheckStream(std::span<const uint8_t> input, uint32_t crc, uint64_t limit, uint64_t& size) {
+  libdeflate_decompressor* decompressor = threadDecompressor();
+  thread_local std::vector<uint8_t> scratch;
+  size = 0;
+  if (!decompressor) return false;
+  // Room for a stream that hardly compressed its bytes (pictures), at most the limit.
+  const uint64_t room = std::min<uint64_t>(limit, input.size() + input.size() / 4 + 65536);
+  if (scratch.size() < room) scratch.resize(static_cast<size_t>(room));
+  size_t produced = 0;
+  if (libdeflate_zlib_decompress(decompressor, input.data(), input.size(), scratch.data(),
+                                 static_cast<size_t>(room), &produced) != LIBDEFLATE_SUCCESS)
+    return false;
+  if (container::Crc32({scratch.data(), produced}) != crc) return false;
+  size = produced;
   return true;
 }
 

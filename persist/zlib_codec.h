@@ -49,6 +49,17 @@ bool ZDeflateMax(std::span<const uint8_t> input, std::vector<uint8_t>& out);
 // on a damaged or truncated stream, or when the output would pass `limit`.
 // Bytes after the end of the stream are ignored.
 bool ZInflate(std::span<const uint8_t> input, std::vector<uint8_t>& out, size_t limit = kZDefaultInflateLimit);
+// Replaces `out` with the inflated bytes of one complete zlib stream that must
+// inflate to exactly `size` bytes (libdeflate, in one call). Fails (ecRead) on a
+// damaged or truncated stream or any other size.
+bool ZInflateExact(std::span<const uint8_t> input, size_t size, std::vector<uint8_t>& out);
+// True when `input` is one complete zlib stream that inflates to at most
+// `limit` bytes whose CRC-32 is `crc`; `size` is then their count. The bytes
+// are inflated into a buffer of this thread that is reused, and not kept. A
+// stream that inflates to much more than itself may be refused even when
+// sound (the buffer grows with the input, not without bound): a caller that
+// needs to know inflates it another way.
+bool ZCheckStream(std::span<const uint8_t> input, uint32_t crc, uint64_t limit, uint64_t& size);
 // True when the two bytes begin a zlib header (method 8, valid check bits).
 bool LooksLikeZlib(std::span<const uint8_t> bytes);
 

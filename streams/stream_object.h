@@ -63,7 +63,7 @@ class TXStreamObject : public TXLocalizedPersistent, public IXStreamData, public
   // TimeStamp and Compressed; Size becomes the byte count.
   bool AssignFrom(const TXPersistent& source) override;
   // No bytes.
-  bool IsEmpty() const override { return m_data.Bytes().empty(); }
+  bool IsEmpty() const override { return m_data.ContentSize() == 0; }
 
   // Clear, then the whole source from its first byte with this data class. On
   // failure the object is left cleared.

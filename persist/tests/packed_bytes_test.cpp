@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/errors.h"
 #include "persist/container_block.h"
 #include "persist/container_stream.h"
 #include "persist/tests/container_fixture.h"
@@ -128,6 +130,93 @@ TEST(PackedBytes, ReadingMovingAndCopyingKeepIt) {
   EXPECT_EQ(copy.Position(), 0);
   EXPECT_FALSE(copy.SetPacked(std::make_shared<TXPackedBytes>()));  // a size that is not the content's
   EXPECT_EQ(copy.Packed(), kept.Packed());
+}
+
+// Reads item 0 of the container into `target`; the error text on failure.
+std::string readBack(const std::vector<uint8_t>& file, TXMemoryStream& target) {
+  TXMemoryStream fileStream(file);
+  TXQStream c;
+  if (!c.OpenStream(ofReadable, fileStream)) return "open: " + errors::LastText();
+  errors::Clear();
+  return c.ReadItem("G", 0, 0, target) ? std::string() : std::to_string(errors::LastCode()) + " " + errors::LastText();
+}
+
+TEST(PackedBytes, ReadItemsHoldOnlyTheStreamUntilTheirBytesAreRead) {
+  // Pictures (hardly compressible), and bytes that inflate to far more than
+  // their stream (checked the streaming way).
+  for (const std::vector<uint8_t>& content : {sample(10), std::vector<uint8_t>(3 << 20, 7)}) {
+    TXMemoryStream source(content);
+    const std::vector<uint8_t> file = containerOf({&source});
+    TXMemoryStream back;
+    back.SetKeepPacked(true);
+    ASSERT_EQ(readBack(file, back), "");
+    ASSERT_TRUE(back.HoldsOnlyPacked());
+    EXPECT_EQ(back.Size(), static_cast<int64_t>(content.size()));
+    TXMemoryStream copy;
+    copy.AssignContent(back);
+    EXPECT_EQ(containerOf({&copy}), file);  // stored again from the stream alone
+    EXPECT_TRUE(copy.HoldsOnlyPacked());
+    EXPECT_TRUE(back.HoldsOnlyPacked());
+    EXPECT_TRUE(copy.SameContent(back));
+
+    std::vector<uint8_t> head(4);
+    ASSERT_EQ(back.Read(head.data(), head.size()), head.size());  // the first read inflates
+    EXPECT_FALSE(back.HoldsOnlyPacked());
+    EXPECT_EQ(std::as_const(back).Bytes(), content);
+    EXPECT_EQ(std::as_const(copy).Bytes(), content);
+    ASSERT_NE(back.Packed(), nullptr);  // still carried: the bytes did not change
+    EXPECT_EQ(containerOf({&back}), file);
+  }
+}
+
+TEST(PackedBytes, EveryChangeOfAStreamHeldOnlyPackedGivesTheChangedBytes) {
+  const std::vector<uint8_t> content = sample(11);
+  const std::vector<uint8_t> file = [&] {
+    TXMemoryStream source(content);
+    return containerOf({&source});
+  }();
+  const std::vector<std::pair<std::string, std::function<void(TXMemoryStream&, std::vector<uint8_t>&)>>> changes = {
+      {"Write", [](TXMemoryStream& s, std::vector<uint8_t>& e) { s.SetPosition(10), s.Write("ab", 2), e[10] = 'a', e[11] = 'b'; }},
+      {"SetSize", [](TXMemoryStream& s, std::vector<uint8_t>& e) { s.SetSize(s.Size() - 1), e.pop_back(); }},
+      {"Clear", [](TXMemoryStream& s, std::vector<uint8_t>& e) { s.Clear(), e.clear(); }},
+      {"TakeBytes", [](TXMemoryStream& s, std::vector<uint8_t>& e) {
+         EXPECT_EQ(s.TakeBytes(), e);
+         e.clear();
+       }},
+      {"Bytes", [](TXMemoryStream& s, std::vector<uint8_t>& e) { s.Bytes()[7] ^= 1, e[7] ^= 1; }},
+  };
+  for (const auto& [name, change] : changes) {
+    TXMemoryStream back;
+    back.SetKeepPacked(true);
+    ASSERT_EQ(readBack(file, back), "");
+    std::vector<uint8_t> expected = content;
+    change(back, expected);
+    EXPECT_FALSE(back.HoldsOnlyPacked()) << name;
+    EXPECT_EQ(back.Packed(), nullptr) << name;
+    EXPECT_EQ(std::as_const(back).Bytes(), expected) << name;
+  }
+}
+
+// A damaged stream fails the read of a stream that keeps its packed form as
+// it fails any other read: the same code and text, nothing kept.
+TEST(PackedBytes, ADamagedStoredStreamFailsTheReadAsBefore) {
+  TXMemoryStream source(sample(12));
+  source.SetKeepPacked(true);
+  const std::vector<uint8_t> file = containerOf({&source});
+  const std::vector<uint8_t>& zlib = source.Packed()->zlib;
+  const auto at = static_cast<size_t>(std::search(file.begin(), file.end(), zlib.begin(), zlib.end()) - file.begin());
+  ASSERT_LT(at, file.size());
+  for (size_t offset : {size_t{1}, size_t{3}, zlib.size() / 2, zlib.size() - 6, zlib.size() - 1}) {
+    std::vector<uint8_t> damaged = file;
+    damaged[at + offset] ^= 0x10;
+    TXMemoryStream plain;
+    const std::string expected = readBack(damaged, plain);
+    ASSERT_NE(expected, "") << offset;
+    TXMemoryStream kept;
+    kept.SetKeepPacked(true);
+    EXPECT_EQ(readBack(damaged, kept), expected) << offset;
+    EXPECT_FALSE(kept.HoldsOnlyPacked()) << offset;
+  }
 }
 
 TEST(PackedBytes, PackBytesMakesWhatWriteBlockWrites) {
