@@ -301,9 +301,6 @@ int64_t AppendContainer(TXStream& output, TXStream& setupProgram, TXInstallData&
   } catch (const std::exception& e) {
     errors::SetError(ecWrite, 0, std::string("the install container could not be written: ") + e.what());
     return 0;
-  } catch (...) {
-    errors::SetError(ecWrite, 0, "the install container could not be written");
-    return 0;
   }
 }
 
@@ -365,8 +362,6 @@ bool BuildInstaller(const std::string& outputFile, const std::string& packageNam
     if (errors::LastCode() == ecNone) errors::SetError(e.code(), 0, "the installer could not be built");
   } catch (const std::exception& e) {
     errors::SetError(ecGeneral, 0, std::string("the installer could not be built: ") + e.what());
-  } catch (...) {
-    errors::SetError(ecGeneral, 0, "the installer could not be built");
   }
   return false;
 }
