@@ -55,14 +55,14 @@ int RunMosaic(Args args, std::ostream& out, std::ostream& err) {
     return usage("--main must be a picture number from 1, not \"" + *main + "\"");
   TXQtCanvasFactory canvases;  // the screen query needs the GUI application
   if (const auto size = a.Value("size")) {
-    if (!ParseSize(*size, request.screen.width, request.screen.height) ||
-        int64_t{request.screen.width} * request.screen.height > kMaxPicturePixels)
+    if (!ParseSize(*size, request.preview.screen.width, request.preview.screen.height) ||
+        int64_t{request.preview.screen.width} * request.preview.screen.height > kMaxPicturePixels)
       return usage("--size must be WIDTHxHEIGHT, both at least 1 (at most 250 megapixels), not \"" + *size + "\"");
   } else if (MosaicNeedsPreview(request.style)) {
-    request.screen = PrimaryScreenSize(&request.workArea);
+    request.preview.screen = PrimaryScreenSize(&request.preview.workArea);
   }
   if (const auto date = a.Value("date"))
-    if (!ParseIsoDate(*date, request.year, request.month, request.day))
+    if (!ParseIsoDate(*date, request.preview.year, request.preview.month, request.preview.day))
       return usage("--date must be a real date YYYY-MM-DD, not \"" + *date + "\"");
 
   const std::string path = a.Positional()[0];
@@ -77,7 +77,7 @@ int RunMosaic(Args args, std::ostream& out, std::ostream& err) {
   request.main = mainNumber - 1;
   TXDDefaultFormat format;
   UserFormat(format);
-  request.format = &format;
+  request.preview.format = &format;
   TXSize size;
   const TXCommandResult result = CreateMosaic(session, canvases, request, &size);
   if (!result) return Failure(err, "mosaic", result.error + "; nothing was written");

@@ -1,6 +1,5 @@
 #include "app/commands/mosaic_command.h"
 
-#include "app/commands/preview_command.h"
 #include "core/errors.h"
 #include "data/carried_files.h"
 #include "streams/stream_items.h"
@@ -15,14 +14,8 @@ bool RenderMainPreview(TXAppSession& session, IXCanvasFactory& canvases, const T
   const TXFotoCollection& fotos = session.Pack().Fotos();
   TXFotoItem empty;
   const TXFotoItem& main = request.main >= 0 && request.main < fotos.Count() ? fotos.Item(request.main) : empty;
-  TXPreviewRequest look;
+  TXPreviewRequest look = request.preview;
   look.look = plPremium;
-  look.screen = request.screen;
-  look.workArea = request.workArea;
-  look.year = request.year;
-  look.month = request.month;
-  look.day = request.day;
-  look.format = request.format;
   TXPreviewJob job;
   TXHitAreas hits;
   return job.Prepare(session.Modules(), main, look) && job.Render(canvases, preview, hits);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/commands/preview_command.h"
 #include "app/commands/project_commands.h"
 #include "app/commands/session.h"
 #include "desktop/mosaic.h"
@@ -20,12 +21,9 @@ inline constexpr const char* kMosaicNoPicturesText =
 struct TXMosaicRequest {
   TXMosaicStyle style = TXMosaicStyle::Vertical;
   TXMosaicShadow shadow = TXMosaicShadow::Png;
-  int main = 0;                         // the record previewed, from 0
-  TXSize screen{1920, 1080};            // the desktop preview's screen
-  TXRect workArea;                      // empty: the whole screen
-  int year = 0, month = 0, day = 0;     // the date shown; 0: today
-  const TXDDefaultFormat* format = nullptr;
-  std::string output;                   // the file written
+  int main = 0;              // the record previewed, from 0
+  TXPreviewRequest preview;  // its desktop's screen, work area, date and names (drawn in the Premium look)
+  std::string output;        // the file written
 };
 
 // Composes and writes the illustration; the output is a PNG for

@@ -195,10 +195,10 @@ bool TXMosaicDialog::CreateAndSave() {
   request.output = AskSaveName(MosaicIsPng(request.shadow));
   if (request.output.empty()) return false;
   request.main = MainRecord();
-  request.screen = PrimaryScreenSize(&request.workArea);
+  request.preview.screen = PrimaryScreenSize(&request.preview.workArea);
   TXDDefaultFormat format;
   UserFormat(format);
-  request.format = &format;
+  request.preview.format = &format;
   const TXCommandResult result = CreateMosaic(m_session, m_canvases, request);
   if (!result) m_session.Prompt().Tell(TXMessageIcon::Error, result.error);
   return result.ok;
