@@ -10,6 +10,7 @@
 
 #include "core/errors.h"
 #include "persist/container_format.h"
+#include "persist/parallel_deflate.h"
 #include "persist/zlib_codec.h"
 
 namespace kelo {
@@ -148,13 +149,38 @@ namespace {
 
 // The maximum level is made with libdeflate: the same zlib stream format at
 // the same level, smaller and two to three times faster than zlib's own. It
-// compresses whole buffers; empty data keeps zlib's empty stream.
+// compresses whole buffers, and more than one piece in pieces on every core
+// (persist/parallel_deflate.h); empty data keeps zlib's empty stream.
 bool usesLibdeflate(bool compressed, int level, uint64_t size) {
   return compressed && NormalZlibLevel(level) == kZMaxLevel && size > 0;
 }
 
+// More than one piece: compressed on every core straight into the target.
+bool writeInPieces(TXStream& target, TXStream* source, std::span<const uint8_t> data, uint64_t count,
+                   TXBlockInfo& info, TXProgress* progress, bool raise) {
+  TXPercentProgress reporter(progress, count);
+  TXZParallelDeflater deflater(target, 0, [&reporter](uint64_t done) { reporter.Report(done); });
+  bool ok = true;
+  if (source) {
+    std::vector<uint8_t> buffer(kZPieceSize);
+    for (uint64_t done = 0; ok && done < count;) {
+      const size_t n = static_cast<size_t>(std::min<uint64_t>(count - done, buffer.size()));
+      if (!source->ReadExact(buffer.data(), n)) return failed(ecWrite, info.start, "cannot read a block", raise);
+      ok = deflater.Write(buffer.data(), n);
+      done += n;
+    }
+  } else {
+    ok = deflater.Write(data.data(), data.size());
+  }
+  if (!ok || !deflater.Finish()) return failed(ecWrite, info.start, deflater.FailureText(), raise);
+  info.storedSize = deflater.BytesOut();
+  info.crc = deflater.Crc();
+  return true;
+}
+
 bool writeLibdeflate(TXStream& target, std::span<const uint8_t> data, TXBlockInfo& info, TXProgress* progress,
                      bool raise) {
+  if (data.size() > kZPieceSize) return writeInPieces(target, nullptr, data, data.size(), info, progress, raise);
   std::vector<uint8_t> zlib;
   if (!ZDeflateMax(data, zlib)) return failed(ecWrite, info.start, "cannot compress a block", raise);
   if (!target.WriteBytes(zlib)) return failed(ecWrite, info.start, "cannot write a block", raise);
@@ -195,9 +221,11 @@ bool writeRegion(TXStream& target, TXStream& source, int64_t start, int64_t coun
                              std::span<const uint8_t>(std::as_const(*memory).Bytes())
                                  .subspan(static_cast<size_t>(start), static_cast<size_t>(count)),
                              info, progress, raise);
+    if (!source.SetPosition(start)) return failed(ecWrite, start, "cannot position a block", raise);
+    if (static_cast<uint64_t>(count) > kZPieceSize)
+      return writeInPieces(target, &source, {}, static_cast<uint64_t>(count), info, progress, raise);
     std::vector<uint8_t> region(static_cast<size_t>(count));
-    if (!source.SetPosition(start) || !source.ReadExact(region.data(), region.size()))
-      return failed(ecWrite, start, "cannot read a block", raise);
+    if (!source.ReadExact(region.data(), region.size())) return failed(ecWrite, start, "cannot read a block", raise);
     return writeLibdeflate(target, region, info, progress, raise);
   }
   if (!source.SetPosition(start)) return failed(ecWrite, start, "cannot position a block", raise);
