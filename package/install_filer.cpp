@@ -3,6 +3,7 @@
 #include "core/errors.h"
 #include "imaging/image_object.h"
 #include "package/install_script.h"
+#include "persist/stream_filer_format.h"
 #include "streams/stream_items.h"
 
 namespace kelo {
@@ -47,7 +48,20 @@ bool TXInstallFilerGroup::WriteUnboundObjectExtra(TXRStream& container, TXDataIn
 }
 
 void TXInstallFilerGroup::RegisterItemExtras(TXPersistent& item) {
-  if (auto* file = dynamic_cast<TXUIFileItem*>(&item)) DataIndex().Register("Data", &file->Data().DataStream());
+  auto* file = dynamic_cast<TXUIFileItem*>(&item);
+  if (!file) return;
+  // Bytes made while they are stored have no stream to write them from.
+  if (file->m_dataWriter)
+    DataIndex().Register("Data", std::monostate{});
+  else
+    DataIndex().Register("Data", &file->Data().DataStream());
+}
+
+bool TXInstallFilerGroup::WriteUnboundItemExtra(TXPersistent& item, TXRStream& container, TXDataIndexItem& entry) {
+  auto* file = dynamic_cast<TXUIFileItem*>(&item);
+  if (!file || !file->m_dataWriter || entry.Name() != "Data")
+    return TXRStreamFilerGroup::WriteUnboundItemExtra(item, container, entry);
+  return container.WriteItem(stream_filer::kEntryData, file->m_dataWriter);
 }
 
 void TXInstallFilerGroup::BindItemExtras(TXPersistent& item) {

@@ -57,6 +57,8 @@ class TXInstallFilerGroup : public TXRStreamFilerGroup {
   void RegisterItemExtras(TXPersistent& item) override;
   void BindItemExtras(TXPersistent& item) override;
   bool WriteUnboundObjectExtra(TXRStream& container, TXDataIndexItem& entry) override;
+  // The data of a file item whose bytes are made while it is stored.
+  bool WriteUnboundItemExtra(TXPersistent& item, TXRStream& container, TXDataIndexItem& entry) override;
 
  private:
   bool m_loaded = false;

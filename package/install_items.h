@@ -27,6 +27,7 @@
 
 #include "core/registry_file.h"
 #include "package/install_types.h"
+#include "persist/container_block.h"
 #include "persist/persistent.h"
 
 namespace kelo {
@@ -148,6 +149,10 @@ class TXUIFileItem : public TXUICustomFileItem {
   std::unique_ptr<TXStreamObject> m_data;
   // The container entry the data was read from (0: none); not stored.
   int32_t m_dataEntry = 0;
+  // When set, the file's bytes are made by this while the item is stored, in
+  // place of the data stream's (which stays empty; the builder sets the
+  // data's Size to their count). Neither stored nor copied.
+  TXBlockProducer m_dataWriter;
 };
 
 // Writes the text of the text item named TextName (see TXInstall::LicenseText)

@@ -3,14 +3,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <condition_variable>
 #include <exception>
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <mutex>
+#include <span>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "core/clock.h"
@@ -120,9 +118,14 @@ void SetOptions(TXInstall& install, const std::string& title) {
 
 }  // namespace
 
-bool ComposeInstallScript(TXInstall& install, TXStream& packageBytes, const std::string& packageName,
-                          const std::string& title, bool includeSettingsFile, const TXStreamCollection& setupStreams,
-                          const TXImagesBox& images, const TXInstallerBuildHooks& hooks) {
+namespace {
+
+// Adds the package's file item (of that target) to the script; null on failure.
+using TXAddPackage = std::function<TXUIFileItem*(TXInstall& install, const std::string& target)>;
+
+bool Compose(TXInstall& install, const TXAddPackage& addPackage, const std::string& packageName,
+             const std::string& title, bool includeSettingsFile, const TXStreamCollection& setupStreams,
+             const TXImagesBox& images, const TXInstallerBuildHooks& hooks) {
   // Every carried file first, so that a missing one fails before any work.
   const TXStreamObject* ui = Carried(setupStreams, "nvui4.exe");
   const TXStreamObject* license = Carried(setupStreams, "enlicense.rtf");
@@ -172,16 +175,7 @@ bool ComposeInstallScript(TXInstall& install, TXStream& packageBytes, const std:
   file(eoAbort, true, *mykelo, optfIfNewer, "<install>mykelo.exe");
   Yield(hooks);
   file(eoAbort, true, *photorec, optfIfNewer, "<install>ephotorec.exe");
-  // The bytes of a memory stream move into the item rather than being copied.
-  auto* packageMemory = dynamic_cast<TXMemoryStream*>(&packageBytes);
-  TXMemoryStream noBytes;
-  TXUIFileItem* package = install.AddFileItem(eoAbort, true, packageMemory ? noBytes : packageBytes, Now(), "",
-                                              optfNone, "<install>Pictures\\" + packageName + ".wfp");
-  if (package && packageMemory) {
-    package->Data().DataStream().Bytes() = packageMemory->TakeBytes();
-    package->Data().SetSize(package->Data().DataStream().Size());
-  }
-  ok = ok && package;
+  ok = addPackage(install, "<install>Pictures\\" + packageName + ".wfp") && ok;
   Yield(hooks);
   file(eoAbort, true, *clients, optfNone, "<install>clients.tmp");
   file(eoShow, false, *toc, optfFailIfExists, "<appdata>Norvane\\Desktop\\Editions\\tv.toc");
@@ -213,65 +207,76 @@ bool ComposeInstallScript(TXInstall& install, TXStream& packageBytes, const std:
   return ok || Fail(ecRead, 0, "a carried file could not be copied into the install script");
 }
 
+}  // namespace
+
+bool ComposeInstallScript(TXInstall& install, TXStream& packageBytes, const std::string& packageName,
+                          const std::string& title, bool includeSettingsFile, const TXStreamCollection& setupStreams,
+                          const TXImagesBox& images, const TXInstallerBuildHooks& hooks) {
+  auto add = [&packageBytes](TXInstall& script, const std::string& target) {
+    // The bytes of a memory stream move into the item rather than being copied.
+    auto* packageMemory = dynamic_cast<TXMemoryStream*>(&packageBytes);
+    TXMemoryStream noBytes;
+    TXUIFileItem* package =
+        script.AddFileItem(eoAbort, true, packageMemory ? noBytes : packageBytes, Now(), "", optfNone, target);
+    if (package && packageMemory) {
+      package->Data().DataStream().Bytes() = packageMemory->TakeBytes();
+      package->Data().SetSize(package->Data().DataStream().Size());
+    }
+    return package;
+  };
+  return Compose(install, add, packageName, title, includeSettingsFile, setupStreams, images, hooks);
+}
+
+bool ComposeInstallScript(TXInstall& install, const TXInstallPackageSource& package, const std::string& packageName,
+                          const std::string& title, bool includeSettingsFile, const TXStreamCollection& setupStreams,
+                          const TXImagesBox& images, const TXInstallerBuildHooks& hooks) {
+  auto add = [&package](TXInstall& script, const std::string& target) {
+    TXMemoryStream noBytes;
+    TXUIFileItem* item = script.AddFileItem(eoAbort, true, noBytes, Now(), "", optfNone, target);
+    if (item) {
+      item->Data().SetSize(package.size);
+      item->m_dataWriter = package.write;
+    }
+    return item;
+  };
+  return Compose(install, add, packageName, title, includeSettingsFile, setupStreams, images, hooks);
+}
+
 namespace {
 
-// Compresses the contents of the script's file items at zlib `level` on every
-// core, largest first, and keeps each result with its stream: the container
-// then copies them in script order, the same bytes one thread would write.
-// Progress runs with the bytes compressed.
-bool PackFileItems(TXInstall& install, int level, TXProgress* progress) {
-  std::vector<TXMemoryStream*> streams;
-  uint64_t total = 0;
-  for (int i = 0; i < install.Items().Count(); ++i) {
-    auto* file = dynamic_cast<TXUIFileItem*>(install.Items().Item(i));
-    if (!file || file->Data().IsEmpty()) continue;
-    streams.push_back(&file->Data().DataStream());
-    total += static_cast<uint64_t>(streams.back()->Size());
+// The output of AppendContainer: passes everything on to the output and
+// reports, as progress, how far the bytes written reach against `total`.
+class TXProgressOutput : public TXStream {
+ public:
+  TXProgressOutput(TXStream& output, TXProgress* progress, uint64_t total)
+      : m_output(output), m_start(output.Position()), m_reporter(progress, total) {}
+  size_t Read(void* buffer, size_t count) override { return m_output.Read(buffer, count); }
+  size_t Write(const void* buffer, size_t count) override {
+    const size_t n = m_output.Write(buffer, count);
+    const int64_t reached = m_output.Position() - m_start;
+    if (reached > m_reached) m_reporter.Report(static_cast<uint64_t>(m_reached = reached));
+    return n;
   }
-  std::ranges::sort(streams, std::greater<>(), [](TXMemoryStream* s) { return s->Size(); });
+  int64_t Seek(int64_t offset, SeekOrigin origin) override { return m_output.Seek(offset, origin); }
+  int64_t Size() override { return m_output.Size(); }
+  bool SetSize(int64_t size) override { return m_output.SetSize(size); }
+  void Done() { m_reporter.Report(UINT64_MAX); }
 
-  std::mutex mutex;
-  std::condition_variable changed;
-  size_t next = 0, finished = 0;
-  uint64_t done = 0;
-  bool ok = true;
-  auto work = [&] {
-    for (;;) {
-      TXMemoryStream* stream;
-      {
-        std::lock_guard lock(mutex);
-        if (next == streams.size() || !ok) return;
-        stream = streams[next++];
-      }
-      bool packed = false;
-      try {
-        packed = PackBytes(*stream, level) != nullptr;
-      } catch (const std::exception&) {
-        packed = false;  // out of memory: reported as a failure below
-      }
-      {
-        std::lock_guard lock(mutex);
-        ok = ok && packed;
-        done += static_cast<uint64_t>(stream->Size());
-        ++finished;
-      }
-      changed.notify_one();
-    }
-  };
-  const size_t workers = std::min<size_t>(streams.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 16u));
-  std::vector<std::jthread> threads;
-  for (size_t i = 0; i < workers; ++i) threads.emplace_back(work);
-  // Progress is reported from this thread only.
-  TXPercentProgress reporter(progress, total);
-  for (std::unique_lock lock(mutex); finished < streams.size() && ok;) {
-    changed.wait(lock);
-    const uint64_t now = done;
-    lock.unlock();
-    reporter.Report(now);
-    lock.lock();
-  }
-  threads.clear();  // joins
-  return ok || Fail(ecWrite, 0, "the installer's files could not be compressed");
+ private:
+  TXStream& m_output;
+  int64_t m_start;
+  int64_t m_reached = 0;
+  TXPercentProgress m_reporter;
+};
+
+// The bytes of the setup program and of every file of the script, before
+// compression: what progress is measured against.
+uint64_t UncompressedSize(TXInstall& install, int64_t setupSize) {
+  uint64_t total = static_cast<uint64_t>(setupSize);
+  for (int i = 0; i < install.Items().Count(); ++i)
+    if (auto* file = dynamic_cast<TXUIFileItem*>(install.Items().Item(i)))
+      total += static_cast<uint64_t>(std::max<int64_t>(file->Data().Size(), 0));
+  return total;
 }
 
 }  // namespace
@@ -280,23 +285,29 @@ int64_t AppendContainer(TXStream& output, TXStream& setupProgram, TXInstallData&
   try {
     const int64_t start = output.Position();
     const int64_t setupSize = setupProgram.Size();
-    if (start < 0 || setupSize < 0 || !setupProgram.SetPosition(0) || output.CopyFrom(setupProgram) != setupSize) {
+    if (start < 0 || setupSize < 0 || !setupProgram.SetPosition(0)) {
       Fail(ecWrite, 0, "the installer could not be written");
       return 0;
     }
-    // The file contents are compressed first, on every core; the container is
-    // then written straight behind the setup program, its records copying them.
-    if (!PackFileItems(data.Install(), ZlibLevel(zcMax), ProgressSection(progress, 80))) return 0;
+    TXProgressOutput out(output, progress, UncompressedSize(data.Install(), setupSize));
+    if (out.CopyFrom(setupProgram) != setupSize) {
+      Fail(ecWrite, 0, "the installer could not be written");
+      return 0;
+    }
+    // The container straight behind the setup program: every file's bytes
+    // are compressed when the container reaches them, a large file in pieces
+    // on every core, and written through to the output in script order.
     TXInstallFiler filer;
     filer.SetCompressionLevel(zcMax);
     filer.SetBaseOffset(start + setupSize);
     filer.Setup(&data, 0, {});
-    if (!filer.SaveToStream(output, ProgressSection(progress, 20))) return 0;
+    if (!filer.SaveToStream(out)) return 0;
     const int64_t end = output.Seek(0, SeekOrigin::End);
     if (end < start) {
       Fail(ecWrite, 0, "the installer could not be written");
       return 0;
     }
+    out.Done();
     return end - start;
   } catch (const std::exception& e) {
     errors::SetError(ecWrite, 0, std::string("the install container could not be written: ") + e.what());
@@ -319,9 +330,23 @@ bool Build(const std::string& outputFile, const std::string& packageName, TXFoto
   if (!setup) return false;
 
   auto data = std::make_unique<TXInstallData>();
-  TXMemoryStream packageBytes;
-  // The package in the object text that is current (XML).
-  if (!TXFiler::SaveObjectToStream(packageBytes, FilerClass<TXFotoPackFiler>(), package)) return false;
+  // The package in the object text that is current (XML). It is never held
+  // whole: its file item's text, which the container stores before the
+  // package's bytes, holds their count, so the package is written twice,
+  // first only counted, then into the container while it is compressed
+  // (only one record of it, a picture with its data, is in memory at a time).
+  // The two passes write the same bytes; a second pass of another size fails
+  // the build rather than storing a wrong size.
+  const TXObjectTextHooks packageText = CurrentObjectTextHooks();
+  TXSettlingStream counter([](std::span<const uint8_t>) { return true; });
+  if (!TXFiler::SaveObjectToStream(counter, FilerClass<TXFotoPackFiler>(), package) || !counter.Finish()) return false;
+  TXInstallPackageSource packageSource;
+  packageSource.size = counter.Size();
+  packageSource.write = [&package, &packageText, size = counter.Size()](TXSettlingStream& sink) {
+    TXScopedObjectTextHooks text(packageText);
+    if (!TXFiler::SaveObjectToStream(sink, FilerClass<TXFotoPackFiler>(), package)) return false;
+    return sink.Size() == size || Fail(ecWrite, 0, "the package changed while the installer was written");
+  };
 
   // The install container's object records are form text; the hooks are
   // restored when this scope ends, also after a failure or an exception.
@@ -330,7 +355,7 @@ bool Build(const std::string& outputFile, const std::string& packageName, TXFoto
   // project keeps its title under the neutral language (0), and an exact
   // lookup would title every such installer "Kelo Calendar: " alone.
   const TXColorStringCollection& titles = package.Header().Title();
-  if (!ComposeInstallScript(data->Install(), packageBytes, packageName, titles.Get(titles.DefaultLgID(), true),
+  if (!ComposeInstallScript(data->Install(), packageSource, packageName, titles.Get(titles.DefaultLgID(), true),
                             includeSettingsFile, setupStreams, images, hooks))
     return false;
 

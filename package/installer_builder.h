@@ -29,6 +29,7 @@
 
 #include "core/progress.h"
 #include "core/stream.h"
+#include "persist/container_block.h"
 
 namespace kelo {
 
@@ -60,11 +61,26 @@ bool ComposeInstallScript(TXInstall& install, TXStream& packageBytes, const std:
                           const std::string& title, bool includeSettingsFile, const TXStreamCollection& setupStreams,
                           const TXImagesBox& images, const TXInstallerBuildHooks& hooks = {});
 
+// A package file made while the installer is written rather than held in
+// memory: `size` is its byte count, and `write` writes exactly those bytes
+// into the stream it is given (see TXUIFileItem::m_dataWriter).
+struct TXInstallPackageSource {
+  int64_t size = 0;
+  TXBlockProducer write;
+};
+// As above, with the package item's bytes made by `package.write` when the
+// container stores them.
+bool ComposeInstallScript(TXInstall& install, const TXInstallPackageSource& package, const std::string& packageName,
+                          const std::string& title, bool includeSettingsFile, const TXStreamCollection& setupStreams,
+                          const TXImagesBox& images, const TXInstallerBuildHooks& hooks = {});
+
 // Writes the setup program's bytes (from its first byte) and then the install
 // container of `data` into `output` at its position. The container's items
 // with negative ids (object records and file contents) are compressed at
-// zlib's maximum level. Returns the number of bytes written, or 0 after any
-// failure (recorded, never thrown).
+// zlib's maximum level, a large one in pieces on every core, each as the
+// container reaches it and straight into the output. Progress runs with the
+// bytes written, against the uncompressed size of everything. Returns the
+// number of bytes written, or 0 after any failure (recorded, never thrown).
 int64_t AppendContainer(TXStream& output, TXStream& setupProgram, TXInstallData& data,
                         TXProgress* progress = nullptr);
 

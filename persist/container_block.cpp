@@ -297,6 +297,40 @@ bool WriteBlock(TXStream& target, TXStream& source, int64_t start, int64_t count
   return writeRegion(target, source, start, count, compressed, level, info, progress, raise);
 }
 
+bool WriteProducedBlock(TXStream& target, const TXBlockProducer& produce, bool compressed, int level,
+                        TXBlockInfo& info, bool raise) {
+  info = {};
+  info.start = target.Position();
+  if (info.start < 0) return failed(ecWrite, 0, "cannot position a block", raise);
+  const bool pieces = compressed && NormalZlibLevel(level) == kZMaxLevel;
+  std::optional<TXZParallelDeflater> deflater;
+  std::optional<BlockWriter> writer;
+  if (pieces)
+    deflater.emplace(target);
+  else
+    writer.emplace(target, compressed, level);
+  uint64_t count = 0;
+  TXSettlingStream sink([&](std::span<const uint8_t> bytes) {
+    count += bytes.size();
+    return pieces ? deflater->Write(bytes.data(), bytes.size()) : writer->Write(bytes.data(), bytes.size());
+  });
+  if (!produce(sink)) {
+    if (errors::LastCode() == ecNone) Fail(ecWrite, 0, "the bytes of a block could not be made");
+    if (raise) errors::Raise();
+    return false;
+  }
+  auto failure = [&] { return pieces ? deflater->FailureText() : writer->FailureText(); };
+  if (!sink.Finish()) return failed(ecWrite, info.start, failure(), raise);
+  if (count == 0) return true;  // nothing made stores nothing, as an empty region does
+  if (pieces) {
+    if (!deflater->Finish()) return failed(ecWrite, info.start, failure(), raise);
+    info.storedSize = deflater->BytesOut();
+    info.crc = deflater->Crc();
+    return true;
+  }
+  return finishWrite(target, *writer, info, true, raise);
+}
+
 bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXStream& target, uint64_t limit,
                TXProgress* progress, bool raise) {
   if (block.storedSize == 0) {

@@ -10,11 +10,13 @@
 // EXError. Progress, when given, runs from 0 to 100 in whole percent.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 
 #include "core/progress.h"
 #include "core/stream.h"
+#include "persist/settling_stream.h"
 
 namespace kelo {
 
@@ -48,6 +50,15 @@ bool WriteBlock(TXStream& target, std::span<const uint8_t> data, bool compressed
 // (the same bytes); one that keeps its packed form (KeepPacked) gets it made.
 bool WriteBlock(TXStream& target, TXStream& source, int64_t start, int64_t count, bool compressed, int level,
                 TXBlockInfo& info, TXProgress* progress = nullptr, bool raise = false);
+// Writes the bytes `produce` makes while the block is written, at the target's
+// position and compressed as WriteBlock compresses them: it writes them into
+// the settling stream it is given, which passes each byte on, to be
+// compressed and written, once it is settled, so they are never all in memory
+// at once. Producing nothing stores nothing. A false from `produce` fails the
+// block with what it recorded.
+using TXBlockProducer = std::function<bool(TXSettlingStream& sink)>;
+bool WriteProducedBlock(TXStream& target, const TXBlockProducer& produce, bool compressed, int level,
+                        TXBlockInfo& info, bool raise = false);
 // The packed form of the whole of `source` at zlib `level`: the one it carries
 // when that level made it, else made now (the same bytes WriteBlock writes) and
 // attached to it. Null when compressing fails. Safe to call for different

@@ -238,6 +238,20 @@ bool TXRStream::WriteItem(int32_t id, std::span<const uint8_t> data) {
   return WriteItem(id, source);
 }
 
+bool TXRStream::WriteItem(int32_t id, const TXBlockProducer& produce) {
+  if (!CanWrite() || !m_openTable) return Fail(ecWrite, 0, "no item table is open for writing");
+  if (m_entriesWritten >= m_openTable->Count()) return Fail(ecWrite, m_entriesWritten, "the item table is full");
+  return DoWriteProducedItem(id, produce);
+}
+
+bool TXRStream::DoWriteProducedItem(int32_t id, const TXBlockProducer& produce) {
+  TXMemoryStream bytes;
+  TXSettlingStream sink([&bytes](std::span<const uint8_t> settled) { return bytes.WriteBytes(settled); });
+  if (!produce(sink)) return errors::LastCode() != ecNone || Fail(ecWrite, 0, "the bytes of an item could not be made");
+  if (!sink.Finish() || !bytes.SetPosition(0)) return Fail(ecWrite, 0, "cannot store the bytes of an item");
+  return DoWriteItem(id, bytes);
+}
+
 bool TXRStream::WriteStringItem(int32_t id, std::string_view text) {
   const std::string ansi = Utf8ToAnsi(text);
   return WriteItem(id, std::span(reinterpret_cast<const uint8_t*>(ansi.data()), ansi.size()));
@@ -338,6 +352,10 @@ bool TXQStream::WriteEnd(int64_t pos) {
 
 bool TXQStream::LinkAndEnd(int64_t next) {
   if (!WriteLink(m_writePos, next)) return failAt(ecWrite, m_writePos, "cannot write a link record");
+  // Nothing before the new end is written again: a stream that passes final
+  // bytes on may pass them.
+  if (auto* settling = dynamic_cast<TXSettlingStream*>(m_stream); settling && !settling->Settle(m_base + next))
+    return failAt(ecWrite, next, "cannot pass the container's bytes on");
   m_writePos = next;
   return WriteEnd(next) || failAt(ecWrite, next, "cannot write an end record");
 }
@@ -603,6 +621,15 @@ bool TXQStream::DoWriteItem(int32_t id, TXStream& source) {
   // so that readers can inflate every one of them whatever level wrote it.
   TXBlockInfo block;
   if (!WriteBlock(*m_stream, source, 0, -1, id < 0, ZlibLevel(m_level), block)) return false;
+  m_openTable->entries[m_entriesWritten++] = {block.crc, id, block.storedSize};
+  m_itemPos += static_cast<int64_t>(block.storedSize);
+  return true;
+}
+
+bool TXQStream::DoWriteProducedItem(int32_t id, const TXBlockProducer& produce) {
+  if (!m_stream->SetPosition(m_base + m_itemPos)) return failAt(ecWrite, m_itemPos, "cannot position an item");
+  TXBlockInfo block;
+  if (!WriteProducedBlock(*m_stream, produce, id < 0, ZlibLevel(m_level), block)) return false;
   m_openTable->entries[m_entriesWritten++] = {block.crc, id, block.storedSize};
   m_itemPos += static_cast<int64_t>(block.storedSize);
   return true;

@@ -39,6 +39,7 @@
 
 #include "core/progress.h"
 #include "core/stream.h"
+#include "persist/container_block.h"
 #include "persist/container_format.h"
 #include "persist/zlib_codec.h"
 
@@ -206,6 +207,10 @@ class TXRStream {
   // is open, the container is not writable or `count` entries were written.
   bool WriteItem(int32_t id, TXStream& source);
   bool WriteItem(int32_t id, std::span<const uint8_t> data);
+  // Stores the next entry from the bytes `produce` writes into the stream it is
+  // given, compressed and written as they become final (WriteProducedBlock),
+  // so that an item larger than memory can be stored; otherwise as above.
+  bool WriteItem(int32_t id, const TXBlockProducer& produce);
   // A string item: the text's Windows-1252 bytes, no length, no terminator.
   bool WriteStringItem(int32_t id, std::string_view text);
   // Leaves the next entry of the open table empty (id 0, size 0, CRC 0).
@@ -244,6 +249,8 @@ class TXRStream {
   virtual bool DoAddGroup(std::string_view name, TXStream* data) = 0;
   virtual bool DoBeginItemTable(TXRGroupObject& group, uint32_t kind, uint16_t count) = 0;
   virtual bool DoWriteItem(int32_t id, TXStream& source) = 0;
+  // By default the produced bytes are gathered in memory and stored as a stream.
+  virtual bool DoWriteProducedItem(int32_t id, const TXBlockProducer& produce);
   virtual bool DoEndItemTable() = 0;
   virtual bool DoReadItem(const TXRHeaderObject& table, size_t entry, TXStream& target) = 0;
   virtual bool DoCopyTo(TXStream& target) = 0;
@@ -289,6 +296,7 @@ class TXQStream final : public TXRStream {
   bool DoAddGroup(std::string_view name, TXStream* data) override;
   bool DoBeginItemTable(TXRGroupObject& group, uint32_t kind, uint16_t count) override;
   bool DoWriteItem(int32_t id, TXStream& source) override;
+  bool DoWriteProducedItem(int32_t id, const TXBlockProducer& produce) override;
   bool DoEndItemTable() override;
   bool DoReadItem(const TXRHeaderObject& table, size_t entry, TXStream& target) override;
   bool DoCopyTo(TXStream& target) override;
