@@ -347,6 +347,31 @@ TEST_F(InstallerBuilder, TheScriptDescribesTheCalendarAndCarriesThePackage) {
   EXPECT_EQ(back.Fotos().Count(), 1);
 }
 
+// A package of several compression pieces is written while the container
+// stores it: the installed bytes are those the package filer writes, its
+// size is theirs, and two builds at the same clock are the same bytes.
+TEST_F(InstallerBuilder, APackageOfSeveralPiecesIsCarriedByteForByte) {
+  for (int i = 0; i < 3; ++i) {
+    TXFotoItem& foto = *m_pack.Fotos().Add();
+    foto.SetName("noise " + std::to_string(i));
+    foto.Data().DataStream().Bytes() = ProgramBytes("picture " + std::to_string(i), 1000000);
+  }
+  TXMemoryStream expected;
+  ASSERT_TRUE(TXFiler::SaveObjectToStream(expected, FilerClass<TXFotoPackFiler>(), m_pack));
+  ASSERT_GT(expected.Size(), 2 * 1048576);
+
+  ASSERT_TRUE(Build()) << errors::LastText();
+  const std::vector<uint8_t> first = ReadOutput();
+  TXInstallData read;
+  ReadInstaller(read);
+  const auto& package = dynamic_cast<const TXUIFileItem&>(*read.Install().Items().Item(12));
+  EXPECT_EQ(package.Data().Size(), expected.Size());
+  EXPECT_TRUE(std::ranges::equal(package.Data().Bytes(), std::as_const(expected).Bytes()));
+
+  ASSERT_TRUE(Build()) << errors::LastText();
+  EXPECT_EQ(ReadOutput(), first);
+}
+
 TEST_F(InstallerBuilder, ATitleWithoutDefaultLanguageTextLeavesThePrefixAlone) {
   m_pack.Header().Title().Clear();
   m_pack.Header().Title().Set(7, "Fr\xC3\xBChling");
