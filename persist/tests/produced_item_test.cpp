@@ -101,7 +101,10 @@ TEST(ProducedItem, AContainerMadeInsideAnItemReadsBackAtEveryLevel) {
     TXMemoryStream item;
     ASSERT_TRUE(c.ReadItem("Data", 0, 0, item)) << errors::LastText();
     EXPECT_EQ(std::as_const(item).Bytes(), inner);
-    // The same bytes as the item stored from memory.
+    // The same bytes as the item stored from memory (zlib's stored blocks at
+    // level 0 follow how the input was handed over, so only their contents
+    // are the same).
+    if (level == zcNone) continue;
     TXMemoryStream direct;
     TXQStream d;
     d.SetCompressionLevel(level);
