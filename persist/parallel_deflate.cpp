@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <exception>
 #include <utility>
@@ -30,9 +31,10 @@ struct FreeCompressor {
 
 // Where the last block of a raw deflate stream begins, and how many bits of
 // its last byte are unused, found by walking its blocks with zlib's inflate
-// (Z_BLOCK stops behind every block). False when the bytes are not one
-// complete raw deflate stream that ends exactly with them.
-bool FindLastBlock(std::span<const uint8_t> raw, size_t& headerByte, uint8_t& headerMask, int& unusedBits) {
+// (Z_BLOCK stops behind every block, the technique of zlib's gzjoin). False
+// when the bytes are not one complete raw deflate stream that ends exactly
+// with them.
+bool InflateToLastBlock(std::span<const uint8_t> raw, size_t& headerByte, uint8_t& headerMask, int& unusedBits) {
   z_stream z{};
   if (inflateInit2(&z, -15) != Z_OK) return false;
   static thread_local std::vector<uint8_t> junk(size_t{1} << 16);
@@ -67,6 +69,229 @@ bool FindLastBlock(std::span<const uint8_t> raw, size_t& headerByte, uint8_t& he
   }
   inflateEnd(&z);
   return ended && headerByte < raw.size();
+}
+
+// Reads a raw deflate stream's bits, least significant first. Beyond the end
+// it reads zeros; Overrun() tells.
+class TXBitReader {
+ public:
+  explicit TXBitReader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
+
+  // At least 56 bits in the buffer.
+  void Fill() {
+    if (m_next + 8 <= m_bytes.size()) {
+      uint64_t word;
+      std::memcpy(&word, m_bytes.data() + m_next, sizeof word);  // little-endian machines only (x86, ARM)
+      m_buffer |= word << m_count;
+      m_next += (63 - m_count) >> 3;
+      m_count |= 56;
+      return;
+    }
+    while (m_count <= 56) {
+      const uint64_t byte = m_next < m_bytes.size() ? m_bytes[m_next] : 0;
+      ++m_next;
+      m_buffer |= byte << m_count;
+      m_count += 8;
+    }
+  }
+  uint32_t Peek(int n) const { return static_cast<uint32_t>(m_buffer & ((uint64_t{1} << n) - 1)); }
+  void Drop(int n) {
+    m_buffer >>= n;
+    m_count -= n;
+    m_consumed += static_cast<uint64_t>(n);
+  }
+  uint32_t Bits(int n) {
+    Fill();
+    const uint32_t v = Peek(n);
+    Drop(n);
+    return v;
+  }
+  uint64_t Consumed() const { return m_consumed; }
+  bool Overrun() const { return m_consumed > m_bytes.size() * 8; }
+  // Goes on reading at byte `at` (after a stored block).
+  void Restart(size_t at) {
+    m_next = at;
+    m_buffer = 0;
+    m_count = 0;
+    m_consumed = static_cast<uint64_t>(at) * 8;
+  }
+
+ private:
+  std::span<const uint8_t> m_bytes;
+  size_t m_next = 0;
+  uint64_t m_buffer = 0;
+  int m_count = 0;
+  uint64_t m_consumed = 0;
+};
+
+// A canonical Huffman code: codes of up to kFastBits bits are decoded by one
+// look-up of the next bits (a small table that stays in the cache), longer
+// ones code by code.
+class TXHuffmanTable {
+ public:
+  static constexpr int kFastBits = 10;
+
+  bool Build(const uint8_t* lengths, int count) {
+    std::fill(std::begin(m_count), std::end(m_count), uint16_t{0});
+    for (int i = 0; i < count; ++i) ++m_count[lengths[i]];
+    m_count[0] = 0;
+    int left = 1;
+    for (int len = 1; len <= 15; ++len) {
+      left = (left << 1) - m_count[len];
+      if (left < 0) return false;  // over-subscribed
+    }
+    // The symbols in code order, and the first code of every length.
+    uint16_t offset[16] = {};
+    for (int len = 1; len < 15; ++len) offset[len + 1] = static_cast<uint16_t>(offset[len] + m_count[len]);
+    for (int sym = 0; sym < count; ++sym)
+      if (lengths[sym]) m_symbols[offset[lengths[sym]]++] = static_cast<uint16_t>(sym);
+    int next[16] = {};
+    for (int len = 1, code = 0; len <= 15; ++len) {
+      code = (code + m_count[len - 1]) << 1;
+      next[len] = code;
+    }
+    m_fast.fill(0);
+    for (int sym = 0; sym < count; ++sym) {
+      const int len = lengths[sym];
+      if (len == 0) continue;
+      uint32_t code = static_cast<uint32_t>(next[len]++), reversed = 0;
+      if (len > kFastBits) continue;
+      for (int i = 0; i < len; ++i, code >>= 1) reversed = (reversed << 1) | (code & 1);
+      const auto entry = static_cast<uint16_t>(sym << 4 | len);
+      for (uint32_t i = reversed; i < m_fast.size(); i += 1u << len) m_fast[i] = entry;
+    }
+    return true;
+  }
+  // The next symbol, or -1 where no code starts.
+  int Decode(TXBitReader& in) const {
+    in.Fill();
+    const uint32_t bits = in.Peek(15);
+    if (const uint16_t entry = m_fast[bits & ((1u << kFastBits) - 1)]) {
+      in.Drop(entry & 15);
+      return entry >> 4;
+    }
+    // Bit by bit: `code` holds the bits read so far, most significant first.
+    int code = 0, first = 0, index = 0;
+    for (int len = 1; len <= 15; ++len) {
+      code |= static_cast<int>((bits >> (len - 1)) & 1);
+      const int count = m_count[len];
+      if (code - first < count) {
+        in.Drop(len);
+        return m_symbols[index + code - first];
+      }
+      index += count;
+      first = (first + count) << 1;
+      code <<= 1;
+    }
+    return -1;
+  }
+
+ private:
+  std::array<uint16_t, 1 << kFastBits> m_fast{};
+  uint16_t m_count[16] = {};
+  uint16_t m_symbols[288] = {};
+};
+
+constexpr uint8_t kLengthExtra[29] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+constexpr uint8_t kDistanceExtra[30] = {0, 0, 0, 0, 1, 1, 2, 2, 3, 3, 4, 4, 5, 5, 6, 6,
+                                        7, 7, 8, 8, 9, 9, 10, 10, 11, 11, 12, 12, 13, 13};
+
+// Reads the code lengths of a dynamic block into the two tables.
+bool ReadDynamicCodes(TXBitReader& in, TXHuffmanTable& literals, TXHuffmanTable& distances) {
+  const int hlit = static_cast<int>(in.Bits(5)) + 257;
+  const int hdist = static_cast<int>(in.Bits(5)) + 1;
+  const int hclen = static_cast<int>(in.Bits(4)) + 4;
+  if (hlit > 286 || hdist > 30) return false;
+  static constexpr uint8_t kOrder[19] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  uint8_t codeLengths[19] = {};
+  for (int i = 0; i < hclen; ++i) codeLengths[kOrder[i]] = static_cast<uint8_t>(in.Bits(3));
+  TXHuffmanTable lengthCode;
+  if (!lengthCode.Build(codeLengths, 19)) return false;
+  uint8_t lengths[286 + 30] = {};
+  for (int n = 0; n < hlit + hdist;) {
+    const int sym = lengthCode.Decode(in);
+    if (sym < 0 || in.Overrun()) return false;
+    if (sym < 16) {
+      lengths[n++] = static_cast<uint8_t>(sym);
+      continue;
+    }
+    int repeat = 0;
+    uint8_t value = 0;
+    if (sym == 16) {
+      if (n == 0) return false;
+      value = lengths[n - 1];
+      repeat = 3 + static_cast<int>(in.Bits(2));
+    } else if (sym == 17) {
+      repeat = 3 + static_cast<int>(in.Bits(3));
+    } else {
+      repeat = 11 + static_cast<int>(in.Bits(7));
+    }
+    if (n + repeat > hlit + hdist) return false;
+    while (repeat-- > 0) lengths[n++] = value;
+  }
+  if (lengths[256] == 0) return false;  // no end of block
+  return literals.Build(lengths, hlit) && distances.Build(lengths + hlit, hdist);
+}
+
+// Where the last block of a raw deflate stream begins, and how many bits of
+// its last byte are unused, found by reading the blocks' codes without
+// producing their bytes (several times faster than inflating them). False
+// when the bytes are not one complete raw deflate stream that ends exactly
+// with them.
+bool WalkToLastBlock(std::span<const uint8_t> raw, size_t& headerByte, uint8_t& headerMask, int& unusedBits) {
+  TXBitReader in(raw);
+  TXHuffmanTable literals, distances;
+  for (;;) {
+    const uint64_t header = in.Consumed();
+    const bool last = in.Bits(1) != 0;
+    const uint32_t type = in.Bits(2);
+    if (type == 0) {
+      // Stored: the length and its complement from the next byte boundary.
+      const size_t at = static_cast<size_t>((in.Consumed() + 7) / 8);
+      if (at + 4 > raw.size()) return false;
+      const uint32_t length = raw[at] | raw[at + 1] << 8;
+      if ((length ^ (raw[at + 2] | raw[at + 3] << 8)) != 0xFFFF || at + 4 + length > raw.size()) return false;
+      in.Restart(at + 4 + length);
+    } else if (type == 3) {
+      return false;
+    } else {
+      if (type == 1) {
+        uint8_t lengths[288 + 32];
+        std::fill(lengths, lengths + 144, 8);
+        std::fill(lengths + 144, lengths + 256, 9);
+        std::fill(lengths + 256, lengths + 280, 7);
+        std::fill(lengths + 280, lengths + 288, 8);
+        std::fill(lengths + 288, lengths + 320, 5);
+        if (!literals.Build(lengths, 288) || !distances.Build(lengths + 288, 32)) return false;
+      } else if (!ReadDynamicCodes(in, literals, distances)) {
+        return false;
+      }
+      for (;;) {
+        const int sym = literals.Decode(in);
+        if (sym < 0 || in.Overrun()) return false;
+        if (sym < 256) continue;
+        if (sym == 256) break;
+        if (sym > 285) return false;
+        in.Drop(kLengthExtra[sym - 257]);
+        const int distance = distances.Decode(in);
+        if (distance < 0 || distance > 29) return false;
+        in.Drop(kDistanceExtra[distance]);
+      }
+    }
+    if (in.Overrun()) return false;
+    if (last) {
+      if ((in.Consumed() + 7) / 8 != raw.size()) return false;
+      headerByte = static_cast<size_t>(header / 8);
+      headerMask = static_cast<uint8_t>(1u << (header % 8));
+      unusedBits = static_cast<int>(raw.size() * 8 - in.Consumed());
+      return true;
+    }
+  }
+}
+
+bool FindLastBlock(std::span<const uint8_t> raw, size_t& headerByte, uint8_t& headerMask, int& unusedBits) {
+  return WalkToLastBlock(raw, headerByte, headerMask, unusedBits) ||
+         InflateToLastBlock(raw, headerByte, headerMask, unusedBits);
 }
 
 }  // namespace

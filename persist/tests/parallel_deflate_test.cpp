@@ -36,10 +36,13 @@ std::vector<uint8_t> ZlibInflate(const std::vector<uint8_t>& zlib) {
 TEST(ParallelDeflate, JoinedStreamsInflateToTheInputAroundPieceBoundaries) {
   const size_t sizes[] = {0, 1, kZPieceSize - 1, kZPieceSize, kZPieceSize + 1, 2 * kZPieceSize,
                           3 * kZPieceSize + kZPieceSize / 2};
-  for (bool noise : {false, true}) {
+  enum Kind { kText, kNoise, kZeros };
+  for (Kind kind : {kText, kNoise, kZeros}) {
+    const bool noise = kind == kNoise;
     for (size_t size : sizes) {
-      SCOPED_TRACE((noise ? "noise, " : "text, ") + std::to_string(size));
-      const std::vector<uint8_t> input = noise ? NoiseBytes(size, 7) : Compressible(size);
+      SCOPED_TRACE(std::to_string(kind) + ", " + std::to_string(size));
+      const std::vector<uint8_t> input =
+          kind == kNoise ? NoiseBytes(size, 7) : kind == kText ? Compressible(size) : std::vector<uint8_t>(size);
       std::vector<uint8_t> zlib;
       ASSERT_TRUE(ZDeflateMaxParallel(input, zlib, 3));
       ASSERT_GE(zlib.size(), 2u);
