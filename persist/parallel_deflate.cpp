@@ -349,6 +349,7 @@ void TXZParallelDeflater::Work() {
       if (!compressor) {
         p.failure = "cannot start compressing";
       } else {
+        p.output = Spare();
         p.output.resize(libdeflate_deflate_compress_bound(compressor.get(), in.size()) + 1 + sizeof kEmptyStoredBlock);
         const size_t n =
             libdeflate_deflate_compress(compressor.get(), in.data(), in.size(), p.output.data(), p.output.size());
@@ -373,7 +374,7 @@ void TXZParallelDeflater::Work() {
           p.ok = true;
         }
       }
-      std::vector<uint8_t>().swap(p.input);
+      Recycle(std::move(p.input));
     } catch (const std::exception& e) {
       piece->failure = std::string("cannot compress: ") + e.what();  // out of memory
     }
@@ -383,6 +384,20 @@ void TXZParallelDeflater::Work() {
     }
     m_done.notify_all();
   }
+}
+
+std::vector<uint8_t> TXZParallelDeflater::Spare() {
+  std::lock_guard lock(m_mutex);
+  if (m_spare.empty()) return {};
+  std::vector<uint8_t> buffer = std::move(m_spare.back());
+  m_spare.pop_back();
+  buffer.clear();
+  return buffer;
+}
+
+void TXZParallelDeflater::Recycle(std::vector<uint8_t> buffer) {
+  std::lock_guard lock(m_mutex);
+  if (m_spare.size() < 2 * kPiecesPerWorker * m_workerCount) m_spare.push_back(std::move(buffer));
 }
 
 bool TXZParallelDeflater::Submit(bool last) {
@@ -429,6 +444,7 @@ bool TXZParallelDeflater::Drain(bool wait) {
     if (!front->ok) return Failed(front->failure.empty() ? "cannot compress" : front->failure);
     if (!m_target.WriteBytes(front->output)) return Failed("cannot write the compressed data");
     m_out += front->output.size();
+    Recycle(std::move(front->output));
     // The piece's input size is what it compressed: the CRC and Adler-32 of
     // everything so far are combined with the piece's own.
     const uint64_t length = front->size;
@@ -447,7 +463,10 @@ bool TXZParallelDeflater::Write(const void* data, size_t count) {
       // A full piece goes out only when more input follows: the last piece
       // is known when the stream is finished.
       if (m_current.size() == kZPieceSize && !Submit(false)) return false;
-      if (m_current.capacity() < kZPieceSize) m_current.reserve(kZPieceSize);
+      if (m_current.capacity() < kZPieceSize) {
+        m_current = Spare();
+        m_current.reserve(kZPieceSize);
+      }
       const size_t n = std::min(count, kZPieceSize - m_current.size());
       m_current.insert(m_current.end(), p, p + n);
       m_in += n;

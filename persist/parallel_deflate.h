@@ -69,6 +69,9 @@ class TXZParallelDeflater {
   // for the front piece first.
   bool Drain(bool wait);
   bool Failed(const std::string& text);
+  // Buffers of pieces done are used again: fresh ones cost page faults.
+  std::vector<uint8_t> Spare();
+  void Recycle(std::vector<uint8_t> buffer);
   void Stop();
 
   TXStream& m_target;
@@ -90,6 +93,7 @@ class TXZParallelDeflater {
   std::deque<std::shared_ptr<Piece>> m_flight;  // submitted, in order
   size_t m_taken = 0;                           // pieces of m_flight taken by workers
   bool m_stop = false;
+  std::vector<std::vector<uint8_t>> m_spare;
   std::vector<std::jthread> m_threads;
 };
 
