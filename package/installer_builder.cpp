@@ -332,17 +332,26 @@ bool Build(const std::string& outputFile, const std::string& packageName, TXFoto
   auto data = std::make_unique<TXInstallData>();
   // The package in the object text that is current (XML). It is never held
   // whole: its file item's text, which the container stores before the
-  // package's bytes, holds their count, so the package is written twice,
-  // first only counted, then into the container while it is compressed
-  // (only one record of it, a picture with its data, is in memory at a time).
-  // The two passes write the same bytes; a second pass of another size fails
-  // the build rather than storing a wrong size.
+  // package's bytes, holds their count, so the package is counted first and
+  // then written into the container while it is compressed (only one record
+  // of it, a picture with its data, is in memory at a time). Writing a
+  // package changes it once (the advert filer adds the billboard names that
+  // the next records list; pictures take the collection's project-data flag),
+  // so it is written once before it is counted: every later write is the
+  // same bytes. A last write of another size fails the build rather than
+  // storing a wrong size.
   const TXObjectTextHooks packageText = CurrentObjectTextHooks();
-  TXSettlingStream counter([](std::span<const uint8_t>) { return true; });
-  if (!TXFiler::SaveObjectToStream(counter, FilerClass<TXFotoPackFiler>(), package) || !counter.Finish()) return false;
+  auto count = [&package](int64_t& size) {
+    TXSettlingStream counter([](std::span<const uint8_t>) { return true; });
+    if (!TXFiler::SaveObjectToStream(counter, FilerClass<TXFotoPackFiler>(), package) || !counter.Finish()) return false;
+    size = counter.Size();
+    return true;
+  };
+  int64_t firstSize = 0, packageSize = 0;
+  if (!count(firstSize) || !count(packageSize)) return false;
   TXInstallPackageSource packageSource;
-  packageSource.size = counter.Size();
-  packageSource.write = [&package, &packageText, size = counter.Size()](TXSettlingStream& sink) {
+  packageSource.size = packageSize;
+  packageSource.write = [&package, &packageText, size = packageSize](TXSettlingStream& sink) {
     TXScopedObjectTextHooks text(packageText);
     if (!TXFiler::SaveObjectToStream(sink, FilerClass<TXFotoPackFiler>(), package)) return false;
     return sink.Size() == size || Fail(ecWrite, 0, "the package changed while the installer was written");

@@ -141,7 +141,7 @@ TEST_F(BuildFixture, ThirteenPicturesWarnForBasicAndTheInstallerIsWritten) {
   EXPECT_EQ(std::string(bytes.begin() + static_cast<long>(program.size()), bytes.begin() + static_cast<long>(program.size()) + 4), "XXFQ");
 
   prompt.shown.clear();
-  ASSERT_TRUE(command().BuildEdition(TXEdition::Premium));
+  ASSERT_TRUE(command().BuildEdition(TXEdition::Premium)) << errors::LastText();
   EXPECT_EQ(prompt.shown, std::vector<std::string>{kBuiltText});
 }
 
