@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/progress.h"
+#include "core/worker.h"
 #include "imaging/image_items.h"
 #include "install_test_machine.h"
 #include "package/foto_pack.h"
@@ -368,8 +370,22 @@ TEST_F(InstallerBuilder, APackageOfSeveralPiecesIsCarriedByteForByte) {
   EXPECT_EQ(package.Data().Size(), expected.Size());
   EXPECT_TRUE(std::ranges::equal(package.Data().Bytes(), std::as_const(expected).Bytes()));
 
-  ASSERT_TRUE(Build()) << errors::LastText();
+  // Progress runs with the bytes written, piece by piece, to the end.
+  struct Positions {
+    std::vector<int32_t> seen;
+    void On(TXNotification& n) {
+      if (auto* p = n.As<TXProgressChangedAspect>()) seen.push_back(p->position);
+    }
+  } positions;
+  TXProgressManager manager;
+  manager.SubscribeAll(ObserverCallback::Of<&Positions::On>(&positions));
+  ASSERT_TRUE(BuildInstaller(m_output, "Spring by Ann", m_pack, false, m_streams, m_images,
+                             {nullptr, manager.Begin("Building")}))
+      << errors::LastText();
   EXPECT_EQ(ReadOutput(), first);
+  EXPECT_GE(positions.seen.size(), 4u);  // a step at least for every piece written
+  EXPECT_TRUE(std::ranges::is_sorted(positions.seen));
+  EXPECT_EQ(positions.seen.back(), 1000);
 }
 
 TEST_F(InstallerBuilder, ATitleWithoutDefaultLanguageTextLeavesThePrefixAlone) {
