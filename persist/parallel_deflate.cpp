@@ -22,8 +22,9 @@ namespace {
 constexpr uint8_t kMaxLevelHeader[2] = {0x78, 0xDA};
 // An empty stored block's length and its complement, behind the byte boundary.
 constexpr uint8_t kEmptyStoredBlock[4] = {0x00, 0x00, 0xFF, 0xFF};
-// Pieces in flight per worker: one being compressed, one waiting, one done.
-constexpr size_t kPiecesPerWorker = 3;
+// Pieces in flight (each holds a megabyte or two): one being compressed and
+// one waiting per worker, and two done, at most 24 however many the workers.
+size_t MaxInFlight(unsigned workers) { return std::min<size_t>(2 * size_t{workers} + 2, 24); }
 
 struct FreeCompressor {
   void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
@@ -397,7 +398,7 @@ std::vector<uint8_t> TXZParallelDeflater::Spare() {
 
 void TXZParallelDeflater::Recycle(std::vector<uint8_t> buffer) {
   std::lock_guard lock(m_mutex);
-  if (m_spare.size() < 2 * kPiecesPerWorker * m_workerCount) m_spare.push_back(std::move(buffer));
+  if (m_spare.size() < MaxInFlight(m_workerCount)) m_spare.push_back(std::move(buffer));
 }
 
 bool TXZParallelDeflater::Submit(bool last) {
@@ -424,7 +425,7 @@ bool TXZParallelDeflater::Submit(bool last) {
       std::lock_guard lock(m_mutex);
       inFlight = m_flight.size();
     }
-    if (inFlight < kPiecesPerWorker * m_workerCount) return Drain(false);
+    if (inFlight < MaxInFlight(m_workerCount)) return Drain(false);
     if (!Drain(true)) return false;
   }
 }
