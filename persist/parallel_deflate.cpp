@@ -166,6 +166,10 @@ class TXHuffmanTable {
   // The next symbol, or -1 where no code starts.
   int Decode(TXBitReader& in) const {
     in.Fill();
+    return DecodeFilled(in);
+  }
+  // As Decode, with at least 15 bits in the reader's buffer.
+  int DecodeFilled(TXBitReader& in) const {
     const uint32_t bits = in.Peek(15);
     if (const uint16_t entry = m_fast[bits & ((1u << kFastBits) - 1)]) {
       in.Drop(entry & 15);
@@ -268,7 +272,11 @@ bool WalkToLastBlock(std::span<const uint8_t> raw, size_t& headerByte, uint8_t& 
         return false;
       }
       for (;;) {
-        const int sym = literals.Decode(in);
+        // Up to three literals from one fill: their codes take at most 45 of
+        // its 56 bits, which leaves the 5 extra bits of a length.
+        in.Fill();
+        int sym = literals.DecodeFilled(in);
+        for (int i = 0; i < 2 && sym >= 0 && sym < 256; ++i) sym = literals.DecodeFilled(in);
         if (sym < 0 || in.Overrun()) return false;
         if (sym < 256) continue;
         if (sym == 256) break;
