@@ -222,9 +222,10 @@ TEST_F(InstallerBuilder, TheInstallerIsTheSetupProgramFollowedByTheInstallContai
   EXPECT_TRUE(st.st_mode & S_IXUSR);
 }
 
-// The file contents are compressed on every core, and the container is still
-// the bytes one thread writes, in script order, right behind the setup program.
-TEST_F(InstallerBuilder, ParallelCompressionWritesTheBytesOfOneThread) {
+// The file contents are compressed on every core as the container reaches
+// them, and the installer is the setup program followed by exactly the
+// container the install filer writes on its own, the same in every run.
+TEST_F(InstallerBuilder, ParallelCompressionWritesTheBytesOfTheFiler) {
   TXMemoryStream package(ProgramBytes("package", 700000));
   for (size_t i = 0; i < package.Bytes().size(); i += 7) package.Bytes()[i] = static_cast<uint8_t>(i * 31 >> 8);
   TXInstallData data;
