@@ -1,6 +1,7 @@
 #include "package/installer_builder.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <exception>
@@ -24,6 +25,7 @@
 #include "streams/stream_items.h"
 #include "persist/container_block.h"
 #include "persist/object_text.h"
+#include "persist/settling_stream.h"
 
 namespace kelo {
 
@@ -330,31 +332,38 @@ bool Build(const std::string& outputFile, const std::string& packageName, TXFoto
   if (!setup) return false;
 
   auto data = std::make_unique<TXInstallData>();
-  // The package in the object text that is current (XML). It is never held
-  // whole: its file item's text, which the container stores before the
-  // package's bytes, holds their count, so the package is counted first and
-  // then written into the container while it is compressed (only one record
-  // of it, a picture with its data, is in memory at a time). Writing a
-  // package changes it once (the advert filer adds the billboard names that
-  // the next records list; pictures take the collection's project-data flag),
-  // so it is written once before it is counted: every later write is the
-  // same bytes. A last write of another size fails the build rather than
-  // storing a wrong size.
-  const TXObjectTextHooks packageText = CurrentObjectTextHooks();
-  auto count = [&package](int64_t& size) {
-    TXSettlingStream counter([](std::span<const uint8_t>) { return true; });
-    if (!TXFiler::SaveObjectToStream(counter, FilerClass<TXFotoPackFiler>(), package) || !counter.Finish()) return false;
-    size = counter.Size();
-    return true;
-  };
-  int64_t firstSize = 0, packageSize = 0;
-  if (!count(firstSize) || !count(packageSize)) return false;
+  // The package in the object text that is current (XML), written once into a
+  // spool file beside the installer rather than into memory: its file item's
+  // text, which the container stores before the package's bytes, holds their
+  // count, and the container then takes the bytes from the spool while it
+  // compresses them. (Writing a package changes it -- the advert filer adds
+  // the billboard names that later records list -- so it is written exactly
+  // once, as the package a user saves.) The spool has no name once it is
+  // open, so nothing is left of it however the build ends.
+  TXFileStream spool;
+  std::string spoolPath;
+  if (!CreateTemporaryBeside(outputFile, spool, spoolPath)) return false;
+  ::unlink(spoolPath.c_str());
+  {
+    // The filer's many small writes reach the file a record at a time.
+    TXSettlingStream toSpool([&spool](std::span<const uint8_t> bytes) {
+      return spool.Write(bytes.data(), bytes.size()) == bytes.size();
+    });
+    if (!TXFiler::SaveObjectToStream(toSpool, FilerClass<TXFotoPackFiler>(), package) || !toSpool.Finish())
+      return Fail(ecWrite, errors::LastDetail(), "the package could not be written: " + errors::LastText());
+  }
   TXInstallPackageSource packageSource;
-  packageSource.size = packageSize;
-  packageSource.write = [&package, &packageText, size = packageSize](TXSettlingStream& sink) {
-    TXScopedObjectTextHooks text(packageText);
-    if (!TXFiler::SaveObjectToStream(sink, FilerClass<TXFotoPackFiler>(), package)) return false;
-    return sink.Size() == size || Fail(ecWrite, 0, "the package changed while the installer was written");
+  packageSource.size = spool.Size();
+  packageSource.write = [&spool, size = packageSource.size](TXSettlingStream& sink) {
+    if (spool.Seek(0, SeekOrigin::Begin) != 0) return Fail(ecRead, 0, "the package could not be read back");
+    std::vector<uint8_t> buffer(size_t{1} << 20);
+    for (int64_t left = size; left > 0;) {
+      const size_t n = spool.Read(buffer.data(), static_cast<size_t>(std::min<int64_t>(left, buffer.size())));
+      if (n == 0) return Fail(ecRead, 0, "the package could not be read back");
+      if (sink.Write(buffer.data(), n) != n || !sink.Settle(sink.Size())) return false;
+      left -= static_cast<int64_t>(n);
+    }
+    return true;
   };
 
   // The install container's object records are form text; the hooks are
