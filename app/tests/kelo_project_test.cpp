@@ -1,6 +1,8 @@
 #include "app/kelo_project.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
@@ -210,6 +212,19 @@ TEST_F(DamagedProjectFixture, TheReadBackOfASaveFindsDamageAndDifferences) {
   errors::Clear();
   EXPECT_THROW(project->VerifyProjectFile(path("q.prskelo")), EXError);
   EXPECT_NE(errors::LastText().find("does not read back"), std::string::npos) << errors::LastText();
+
+  // A picture's stream is compared with the form it was written from, not
+  // inflated: one changed byte of it still fails.
+  for (TXImageObject* image : {&pack.Fotos().Item(0).Data(), &pack.Fotos().Item(2).Data()}) {
+    const TXPackedBytes* written = image->DataStream().Packed();
+    ASSERT_NE(written, nullptr);
+    const auto at = std::search(saved.begin(), saved.end(), written->zlib.begin(), written->zlib.end());
+    ASSERT_NE(at, saved.end());
+    bytes = saved;
+    bytes[static_cast<size_t>(at - saved.begin()) + written->zlib.size() / 2] ^= 0x01;
+    ASSERT_TRUE(WriteFileAtomic(path("q.prskelo"), bytes));
+    EXPECT_THROW(project->VerifyProjectFile(path("q.prskelo")), EXError);
+  }
 
   TXSpanStream in(saved);
   ASSERT_NO_THROW(project->ReadProject(in));
