@@ -196,6 +196,8 @@ void TXKeloProject::WriteProject(const std::string& fileName) {
   {
     TXFileStream file;
     if (!file.Open(fileName, FileMode::Create)) errors::Raise();
+    // The pictures' advert files and records are mostly alike: each is compressed once.
+    TXCompressOnce once;
     TXFiler::SaveObjectToStream(file, FilerClass<TXPrsPrjFotoPackFiler>(), m_pack, params);
     if (!file.Sync()) errors::Raise();
   }

@@ -271,6 +271,11 @@ bool WriteBlock(TXStream& target, TXStream& source, int64_t start, int64_t count
       if (!made) return failed(ecWrite, info.start, "cannot compress a block", raise);
       return writePacked(target, *made, info, nullptr, raise);
     }
+    if (TXCompressOnce* once = TXCompressOnce::Active(); once && static_cast<uint64_t>(count) <= TXCompressOnce::kMaxContent) {
+      std::shared_ptr<const TXPackedBytes> made = once->Pack(*memory, level, progress);
+      if (!made) return failed(ecWrite, info.start, "cannot compress a block", raise);
+      return writePacked(target, *made, info, nullptr, raise);
+    }
   }
   return writeRegion(target, source, start, count, compressed, level, info, progress, raise);
 }
@@ -480,6 +485,33 @@ bool TXKnownPackedForms::Precheck(TXStream& source, std::span<const TXBlockInfo>
   for (Job& job : jobs)
     if (job.sound) m_checked.emplace(BlockKey{&source, job.block.start, job.block.storedSize, job.block.crc}, std::move(job.form));
   return true;
+}
+
+// --- TXCompressOnce ---
+
+namespace {
+thread_local TXCompressOnce* t_compressOnce = nullptr;
+}  // namespace
+
+TXCompressOnce::TXCompressOnce() : m_outer(t_compressOnce) { t_compressOnce = this; }
+
+TXCompressOnce::~TXCompressOnce() { t_compressOnce = m_outer; }
+
+TXCompressOnce* TXCompressOnce::Active() { return t_compressOnce; }
+
+std::shared_ptr<const TXPackedBytes> TXCompressOnce::Pack(TXMemoryStream& source, int level, TXProgress* progress) {
+  const std::vector<uint8_t>& bytes = std::as_const(source).Bytes();
+  const int normal = NormalZlibLevel(level);
+  const uint64_t key = (uint64_t{container::Crc32(bytes)} << 32) ^ (uint64_t{bytes.size()} << 4) ^ static_cast<uint64_t>(normal);
+  auto [first, last] = m_made.equal_range(key);
+  for (auto it = first; it != last; ++it)
+    if (it->second.packed->level == normal && it->second.content == bytes) {
+      TXPercentProgress(progress, 1).Report(1);
+      return it->second.packed;
+    }
+  std::shared_ptr<const TXPackedBytes> packed = PackBytes(source, level, progress);
+  if (packed) m_made.emplace(key, Made{bytes, packed});
+  return packed;
 }
 
 }  // namespace kelo

@@ -67,6 +67,36 @@ std::shared_ptr<const TXPackedBytes> PackBytes(TXMemoryStream& source, int level
 bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXStream& target,
                uint64_t limit, TXProgress* progress = nullptr, bool raise = false);
 
+// Compressing each content once: while one is alive on a thread (the
+// innermost when they nest), a WriteBlock that compresses the whole of a
+// memory stream of at most kMaxContent bytes whose bytes and level equal
+// those of one it compressed before writes that block's zlib stream again
+// instead of compressing the bytes anew (the same bytes: a project's pictures
+// share their advert files and records). Keeps a copy of each content it
+// compressed until it ends.
+class TXCompressOnce {
+ public:
+  static constexpr uint64_t kMaxContent = uint64_t{1} << 20;
+
+  TXCompressOnce();
+  ~TXCompressOnce();
+  TXCompressOnce(const TXCompressOnce&) = delete;
+  TXCompressOnce& operator=(const TXCompressOnce&) = delete;
+
+  static TXCompressOnce* Active();
+  // The packed form of `source`'s bytes at zlib `level`: one made before for
+  // the same bytes and level, else made now. Null when compressing fails.
+  std::shared_ptr<const TXPackedBytes> Pack(TXMemoryStream& source, int level, TXProgress* progress);
+
+ private:
+  struct Made {
+    std::vector<uint8_t> content;
+    std::shared_ptr<const TXPackedBytes> packed;
+  };
+  std::unordered_multimap<uint64_t, Made> m_made;  // by CRC, size and level
+  TXCompressOnce* m_outer;
+};
+
 // Packed forms whose zlib streams are known to be sound, so that reading them
 // need not inflate them again. While one is alive on a thread (the innermost
 // when they nest), ReadBlock gives a target that keeps its packed form (an

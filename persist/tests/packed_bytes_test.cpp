@@ -319,6 +319,30 @@ TEST(PackedBytes, AReadBackTakesTheKnownFormsItWasWrittenFrom) {
   EXPECT_EQ(readBack(damaged, other), damage);
 }
 
+// Alike contents compressed once: the container is the same bytes, and the
+// stream made for the first is written again for the others.
+TEST(PackedBytes, CompressOnceWritesTheSameBytes) {
+  const std::vector<uint8_t> a = sample(40), b = sample(41);
+  for (TXZCompressionLevel level : {zcFastest, zcDefault, zcMax}) {
+    auto items = [&] {
+      std::vector<TXMemoryStream> streams;
+      for (const auto* bytes : {&a, &b, &a, &a}) streams.emplace_back(*bytes);
+      return streams;
+    };
+    std::vector<TXMemoryStream> plain = items(), once = items();
+    const std::vector<uint8_t> expected = containerOf({&plain[0], &plain[1], &plain[2], &plain[3]}, level);
+    TXCompressOnce scope;
+    EXPECT_EQ(containerOf({&once[0], &once[1], &once[2], &once[3]}, level), expected) << int(level);
+    ASSERT_NE(once[0].Packed(), nullptr);
+    EXPECT_EQ(once[2].Packed(), nullptr);  // written from the first one's stream, not compressed
+    EXPECT_EQ(scope.Pack(once[3], ZlibLevel(level), nullptr), once[0].SharedPacked());
+    EXPECT_NE(scope.Pack(once[1], ZlibLevel(level), nullptr), once[0].SharedPacked());
+    TXMemoryStream changed(a);
+    changed.Bytes()[5] ^= 1;
+    EXPECT_NE(scope.Pack(changed, ZlibLevel(level), nullptr), once[0].SharedPacked());
+  }
+}
+
 TEST(PackedBytes, PackBytesMakesWhatWriteBlockWrites) {
   TXMemoryStream a(sample(8));
   const auto packed = PackBytes(a, 9);
