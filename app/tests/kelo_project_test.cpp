@@ -202,6 +202,21 @@ TEST_F(DamagedProjectFixture, TheHeaderCountsEveryPictureRecord) {
   EXPECT_EQ(read.Fotos().Count(), 4);
 }
 
+// What a save does not do again (compressing alike advert files and records
+// once, copying the pictures' kept streams) changes no byte: the saved file is
+// what the filer alone writes from the project read back.
+TEST_F(DamagedProjectFixture, ASaveWritesWhatThePlainFilerWrites) {
+  manager.SetModified(true);
+  ASSERT_TRUE(manager.Save()) << errors::LastText();
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(ReadFile(path("p.prskelo"), file));
+  TXMemoryStream plain;
+  TXFilerParams params;
+  params.selector = kProjectSelector;
+  ASSERT_TRUE(TXFiler::SaveObjectToStream(plain, FilerClass<TXPrsPrjFotoPackFiler>(), pack, params));
+  EXPECT_EQ(file, plain.Bytes());
+}
+
 // A save reads its new file back before it replaces the project: damage, or
 // anything that does not come back as the project holds it, fails the save.
 TEST_F(DamagedProjectFixture, TheReadBackOfASaveFindsDamageAndDifferences) {
