@@ -155,13 +155,14 @@ bool TXBuildCommand::Build(const std::string& file, TXEdition edition) {
   try {
     TXFotoSaverPack pack;
     const std::string name = PackageName(ProjectTitle(project), ProjectAuthor(project));
-    if (project.ExportTo(pack)) {
+    const TXSetupModule* setup = m_modules.SetupModule();
+    if (setup && project.ExportTo(pack)) {
       PrepareEdition(pack, edition, project, m_modules.PrjModule.AdvProjectPack.Display().AdvData());
       TXInstallerBuildHooks hooks;
       hooks.yield = m_services.yield;
       hooks.progress = root;
-      ok = BuildInstaller(file, name, pack, edition != TXEdition::Basic, m_modules.SetupModule.SetupBox.Streams(),
-                          m_modules.SetupModule.Images, hooks);
+      ok = BuildInstaller(file, name, pack, edition != TXEdition::Basic, setup->SetupBox.Streams(), setup->Images,
+                          hooks);
     }
   } catch (const std::exception& e) {
     errors::SetFirstError(ecWrite, 0, e.what());

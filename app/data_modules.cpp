@@ -25,8 +25,6 @@ TXDataModules::TXDataModules() {
   load("LayoutModule", "DefaultColors", LayoutModule.DefaultColors);
   load("LayoutModule", "DefaultAdv", LayoutModule.DefaultAdv);
   load("LayoutModule", "DefaultImageLicense", LayoutModule.DefaultImageLicense);
-  load("SetupModule", "SetupBox", SetupModule.SetupBox);
-  load("SetupModule", "Images", SetupModule.Images);
   // The default advert set, as the main window loads it at creation.
   TXSpanStream adv(LayoutModule.DefaultAdv.Data().Bytes());
   ok = LoadAdvData(PrjModule.AdvProjectPack.Display().AdvData(), adv) && ok;
@@ -35,6 +33,16 @@ TXDataModules::TXDataModules() {
 }
 
 TXDataModules::~TXDataModules() = default;
+
+const TXSetupModule* TXDataModules::SetupModule() {
+  if (m_setupModule) return m_setupModule.get();
+  auto setup = std::make_unique<TXSetupModule>();
+  if (!LoadCarriedComponent("SetupModule", "SetupBox", setup->SetupBox) ||
+      !LoadCarriedComponent("SetupModule", "Images", setup->Images))
+    return nullptr;
+  m_setupModule = std::move(setup);
+  return m_setupModule.get();
+}
 
 TXProjectDefaults TXDataModules::ProjectDefaults() const {
   TXProjectDefaults d;

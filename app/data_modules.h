@@ -9,7 +9,9 @@
 //   LayoutModule  default colours, default adverts, default picture licence
 //   SetupModule   the eleven setup files of every installer and the banner
 //
-// Their carried components are read from the files packed into the program.
+// Their carried components are read from the files packed into the program:
+// the first three modules at start-up, the setup module (4 MB of carried
+// programs that only the installer build uses) when it is first asked for.
 
 #include <memory>
 
@@ -44,8 +46,8 @@ struct TXPrjModule {
 
 class TXDataModules {
  public:
-  // Registers the classes and reads every carried component; Loaded() tells
-  // whether all of them were found and read.
+  // Registers the classes and reads the carried components of UniQ, PrjModule
+  // and LayoutModule; Loaded() tells whether all of them were found and read.
   TXDataModules();
   ~TXDataModules();
   TXDataModules(const TXDataModules&) = delete;
@@ -56,7 +58,11 @@ class TXDataModules {
   TXUniQ UniQ;
   TXPrjModule PrjModule;
   TXLayoutModule LayoutModule;
-  TXSetupModule SetupModule;
+
+  // The setup module, read on the first call and kept. Null when one of its
+  // carried files is missing or cannot be read, with the reason recorded
+  // (ecRead, naming the component); a later call tries again.
+  const TXSetupModule* SetupModule();
 
   // The calendar project bound to PrjModule's manager and ProjectPack.
   TXKeloProject& Project() { return *m_project; }
@@ -65,6 +71,7 @@ class TXDataModules {
 
  private:
   bool m_loaded = false;
+  std::unique_ptr<TXSetupModule> m_setupModule;
   std::unique_ptr<TXKeloProject> m_project;
 };
 

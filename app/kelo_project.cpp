@@ -7,6 +7,7 @@
 #include "imaging/calendar_colors.h"
 #include "imaging/thumbnail.h"
 #include "package/adv_filer.h"
+#include "persist/container_block.h"
 #include "persist/container_format.h"
 #include "persist/object_text.h"
 
@@ -128,6 +129,8 @@ bool TXKeloProject::LoadPack(TXStream& stream, std::vector<std::string>* salvage
     filer->SetSalvage(salvage);
     return filer;
   };
+  // The pictures' stored streams are checked all at once, on every core.
+  TXKnownPackedForms checkAhead(true);
   if (!TXFiler::LoadObjectFromStream(stream, filerClass, m_pack, params)) {
     if (errors::LastCode() == ecNone) errors::SetError(ecRead, 0, "the file is no calendar project");
     return false;
@@ -193,6 +196,8 @@ void TXKeloProject::WriteProject(const std::string& fileName) {
   {
     TXFileStream file;
     if (!file.Open(fileName, FileMode::Create)) errors::Raise();
+    // The pictures' advert files and records are mostly alike: each is compressed once.
+    TXCompressOnce once;
     TXFiler::SaveObjectToStream(file, FilerClass<TXPrsPrjFotoPackFiler>(), m_pack, params);
     if (!file.Sync()) errors::Raise();
   }
@@ -205,6 +210,16 @@ void TXKeloProject::VerifyProjectFile(const std::string& fileName) const {
                      "the saved project does not read back as it was written (" + why + ")");
     errors::Raise();
   };
+  // The pictures were written from their packed forms (made or checked when
+  // they were read): a stored stream that is such a form byte for byte, with
+  // its CRC, is taken as it is instead of being inflated again. Any other
+  // reads and is checked in full.
+  TXKnownPackedForms written;
+  for (int i = 0; i < m_pack.Fotos().Count(); ++i) {
+    const TXFotoItem& foto = m_pack.Fotos().Item(i);
+    written.Add(foto.Data().DataStream().SharedPacked());
+    written.Add(foto.Thn().DataStream().SharedPacked());
+  }
   TXPrjFotoPack copy;
   TXFileStream file;
   TXFilerParams params;

@@ -1,10 +1,14 @@
 #include "persist/container_block.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
-#include <optional>
 #include <memory>
+#include <new>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -110,8 +114,9 @@ class TXDiscardStream : public TXStream {
   uint64_t m_written = 0;
 };
 
-// The unpack routine of packed forms read from a container: the whole stream
-// inflated at once into its known size, then checked against the CRC.
+// The unpack routine of packed forms (read from a container, or made here):
+// the whole stream inflated at once into its known size, then checked against
+// the CRC.
 bool UnpackZlib(const TXPackedBytes& packed, std::vector<uint8_t>& out) {
   out.clear();
   if (!ZInflateExact(packed.zlib, static_cast<size_t>(packed.size), out)) return false;
@@ -267,6 +272,7 @@ std::shared_ptr<const TXPackedBytes> PackBytes(TXMemoryStream& source, int level
   packed->crc = made.crc;
   packed->size = static_cast<uint64_t>(source.Size());
   packed->level = normal;
+  packed->unpack = UnpackZlib;
   source.SetPacked(packed);
   return packed;
 }
@@ -290,6 +296,11 @@ bool WriteBlock(TXStream& target, TXStream& source, int64_t start, int64_t count
     if (packed && packed->level == NormalZlibLevel(level)) return writePacked(target, *packed, info, progress, raise);
     if (memory->KeepPacked()) {
       std::shared_ptr<const TXPackedBytes> made = PackBytes(*memory, level, progress);
+      if (!made) return failed(ecWrite, info.start, "cannot compress a block", raise);
+      return writePacked(target, *made, info, nullptr, raise);
+    }
+    if (TXCompressOnce* once = TXCompressOnce::Active(); once && static_cast<uint64_t>(count) <= TXCompressOnce::kMaxContent) {
+      std::shared_ptr<const TXPackedBytes> made = once->Pack(*memory, level, progress);
       if (!made) return failed(ecWrite, info.start, "cannot compress a block", raise);
       return writePacked(target, *made, info, nullptr, raise);
     }
@@ -350,6 +361,17 @@ bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXSt
   auto* keeper = dynamic_cast<TXMemoryStream*>(&target);
   std::vector<uint8_t> storedCopy;
   const bool keep = compressed && keeper && keeper->KeepPacked() && keeper->Size() == 0 && &source != &target;
+  // A form known to be sound (TXKnownPackedForms) is kept as it is, not
+  // inflated again: checked ahead from this very block, or (found below) the
+  // stream of a form this thread holds, read back after it was written.
+  const TXKnownPackedForms* known = keep ? TXKnownPackedForms::Active() : nullptr;
+  auto takeKnown = [&](std::shared_ptr<const TXPackedBytes> form) {
+    if (!keeper->SetPackedContent(std::move(form))) return failed(ecRead, block.start, "cannot store a block", raise);
+    TXPercentProgress(progress, 1).Report(1);
+    return true;
+  };
+  if (known)
+    if (std::shared_ptr<const TXPackedBytes> checked = known->FindChecked(source, block)) return takeKnown(checked);
   if (memory && &source != &target) {
     stored = std::span<const uint8_t>(std::as_const(*memory).Bytes()).subspan(static_cast<size_t>(block.start), block.storedSize);
   } else if (!source.SetPosition(block.start)) {
@@ -360,6 +382,8 @@ bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXSt
       return failed(ecRead, block.start, "cannot read a block", raise);
     stored = storedCopy;
   }
+  if (known && ZlibStreamLevel(stored) >= 0)
+    if (std::shared_ptr<const TXPackedBytes> same = known->FindSame(stored, block.crc)) return takeKnown(same);
   // A zlib stream this program can store again as it is: checked whole now
   // (inflated through a small buffer, CRC and all, so a damaged block still
   // fails this read) but kept only in its packed form, inflated when the
@@ -434,6 +458,122 @@ bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXSt
     if (!keeper->SetPackedContent(std::move(packed))) return failed(ecRead, block.start, "cannot store a block", raise);
   }
   return true;
+}
+
+// --- TXKnownPackedForms ---
+
+namespace {
+thread_local TXKnownPackedForms* t_knownForms = nullptr;
+}  // namespace
+
+TXKnownPackedForms::TXKnownPackedForms(bool precheckLoads) : m_precheckLoads(precheckLoads), m_outer(t_knownForms) {
+  t_knownForms = this;
+}
+
+TXKnownPackedForms::~TXKnownPackedForms() { t_knownForms = m_outer; }
+
+TXKnownPackedForms* TXKnownPackedForms::Active() { return t_knownForms; }
+
+void TXKnownPackedForms::Add(std::shared_ptr<const TXPackedBytes> packed) {
+  if (!packed || !packed->unpack) return;
+  const uint32_t crc = packed->crc;
+  m_known.emplace(crc, std::move(packed));
+}
+
+std::shared_ptr<const TXPackedBytes> TXKnownPackedForms::FindChecked(const TXStream& source,
+                                                                     const TXBlockInfo& block) const {
+  auto it = m_checked.find(BlockKey{&source, block.start, block.storedSize, block.crc});
+  return it == m_checked.end() ? nullptr : it->second;
+}
+
+std::shared_ptr<const TXPackedBytes> TXKnownPackedForms::FindSame(std::span<const uint8_t> stored, uint32_t crc) const {
+  auto [first, last] = m_known.equal_range(crc);
+  for (auto it = first; it != last; ++it) {
+    const std::vector<uint8_t>& zlib = it->second->zlib;
+    if (zlib.size() == stored.size() && std::equal(zlib.begin(), zlib.end(), stored.begin())) return it->second;
+  }
+  return nullptr;
+}
+
+bool TXKnownPackedForms::Precheck(TXStream& source, std::span<const TXBlockInfo> blocks, uint64_t limit) {
+  struct Job {
+    TXBlockInfo block;
+    std::shared_ptr<TXPackedBytes> form;
+    bool sound = false;
+  };
+  // The stored bytes are read here, one block after another; only the checks
+  // run on the other cores.
+  std::vector<Job> jobs;
+  const int64_t size = source.Size();
+  for (const TXBlockInfo& block : blocks) {
+    if (block.storedSize < 2 || block.start < 0 || size < 0 || block.start > size ||
+        block.storedSize > static_cast<uint64_t>(size - block.start))
+      continue;  // left for ReadBlock to report
+    auto form = std::make_shared<TXPackedBytes>();
+    form->zlib.resize(static_cast<size_t>(block.storedSize));
+    if (!source.SetPosition(block.start) || !source.ReadExact(form->zlib.data(), form->zlib.size())) return false;
+    form->level = ZlibStreamLevel(form->zlib);
+    if (form->level < 0) continue;
+    form->crc = block.crc;
+    form->unpack = UnpackZlib;
+    jobs.push_back({block, std::move(form)});
+  }
+  const uint64_t checkLimit = std::min<uint64_t>(limit, size_t{1} << 30);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+      Job& job = jobs[i];
+      try {
+        uint64_t inflated = 0;
+        job.sound = ZCheckStream(job.form->zlib, job.block.crc, checkLimit, inflated);
+        job.form->size = inflated;
+      } catch (const std::bad_alloc&) {
+        job.sound = false;  // left for ReadBlock, which says what is wrong
+      }
+    }
+  };
+  const size_t workers = std::min<size_t>(jobs.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  {
+    std::vector<std::jthread> threads;
+    for (size_t i = 1; i < workers; ++i) {
+      try {
+        threads.emplace_back(work);
+      } catch (const std::system_error&) {
+        break;  // the threads that started, and this one, do the work
+      }
+    }
+    work();
+  }  // joins
+  for (Job& job : jobs)
+    if (job.sound) m_checked.emplace(BlockKey{&source, job.block.start, job.block.storedSize, job.block.crc}, std::move(job.form));
+  return true;
+}
+
+// --- TXCompressOnce ---
+
+namespace {
+thread_local TXCompressOnce* t_compressOnce = nullptr;
+}  // namespace
+
+TXCompressOnce::TXCompressOnce() : m_outer(t_compressOnce) { t_compressOnce = this; }
+
+TXCompressOnce::~TXCompressOnce() { t_compressOnce = m_outer; }
+
+TXCompressOnce* TXCompressOnce::Active() { return t_compressOnce; }
+
+std::shared_ptr<const TXPackedBytes> TXCompressOnce::Pack(TXMemoryStream& source, int level, TXProgress* progress) {
+  const std::vector<uint8_t>& bytes = std::as_const(source).Bytes();
+  const int normal = NormalZlibLevel(level);
+  const uint64_t key = (uint64_t{container::Crc32(bytes)} << 32) ^ (uint64_t{bytes.size()} << 4) ^ static_cast<uint64_t>(normal);
+  auto [first, last] = m_made.equal_range(key);
+  for (auto it = first; it != last; ++it)
+    if (it->second.packed->level == normal && it->second.content == bytes) {
+      TXPercentProgress(progress, 1).Report(1);
+      return it->second.packed;
+    }
+  std::shared_ptr<const TXPackedBytes> packed = PackBytes(source, level, progress);
+  if (packed) m_made.emplace(key, Made{bytes, packed});
+  return packed;
 }
 
 }  // namespace kelo

@@ -11,8 +11,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/progress.h"
 #include "core/stream.h"
@@ -72,5 +77,89 @@ std::shared_ptr<const TXPackedBytes> PackBytes(TXMemoryStream& source, int level
 // failure the target may hold part of the block.
 bool ReadBlock(TXStream& source, const TXBlockInfo& block, bool compressed, TXStream& target,
                uint64_t limit, TXProgress* progress = nullptr, bool raise = false);
+
+// Compressing each content once: while one is alive on a thread (the
+// innermost when they nest), a WriteBlock that compresses the whole of a
+// memory stream of at most kMaxContent bytes whose bytes and level equal
+// those of one it compressed before writes that block's zlib stream again
+// instead of compressing the bytes anew (the same bytes: a project's pictures
+// share their advert files and records). Keeps a copy of each content it
+// compressed until it ends.
+class TXCompressOnce {
+ public:
+  static constexpr uint64_t kMaxContent = uint64_t{1} << 20;
+
+  TXCompressOnce();
+  ~TXCompressOnce();
+  TXCompressOnce(const TXCompressOnce&) = delete;
+  TXCompressOnce& operator=(const TXCompressOnce&) = delete;
+
+  static TXCompressOnce* Active();
+  // The packed form of `source`'s bytes at zlib `level`: one made before for
+  // the same bytes and level, else made now. Null when compressing fails.
+  std::shared_ptr<const TXPackedBytes> Pack(TXMemoryStream& source, int level, TXProgress* progress);
+
+ private:
+  struct Made {
+    std::vector<uint8_t> content;
+    std::shared_ptr<const TXPackedBytes> packed;
+  };
+  std::unordered_multimap<uint64_t, Made> m_made;  // by CRC, size and level
+  TXCompressOnce* m_outer;
+};
+
+// Packed forms whose zlib streams are known to be sound, so that reading them
+// need not inflate them again. While one is alive on a thread (the innermost
+// when they nest), ReadBlock gives a target that keeps its packed form (an
+// empty memory stream with KeepPacked) a known form instead of checking the
+// stored stream, when
+//   - the form was checked ahead from that very block (Precheck: same source
+//     stream, position, stored size and CRC; the stored bytes are not read
+//     again), or
+//   - the form was added as known (Add) and the stored bytes are its zlib
+//     stream byte for byte, with its CRC (reading back a file just written).
+// Every other block is read as without it, so a damaged one fails the read
+// where it always did, with the same code and text. Not for sharing between
+// threads; the forms it hands out are shared, never changed.
+//
+// With `precheckLoads`, the next load of the stream filer on this thread
+// (persist/stream_filer.h; not a salvage, and not the loads nested in it)
+// prechecks every stored zlib stream of the container it opens before it
+// reads it.
+class TXKnownPackedForms {
+ public:
+  explicit TXKnownPackedForms(bool precheckLoads = false);
+  ~TXKnownPackedForms();
+  TXKnownPackedForms(const TXKnownPackedForms&) = delete;
+  TXKnownPackedForms& operator=(const TXKnownPackedForms&) = delete;
+
+  // The innermost one alive on this thread, or null.
+  static TXKnownPackedForms* Active();
+  // Whether a load should precheck its container; true once.
+  bool TakePrecheck() { return std::exchange(m_precheckLoads, false); }
+
+  // A form known to be sound (a null one or one without an unpack routine is
+  // ignored).
+  void Add(std::shared_ptr<const TXPackedBytes> packed);
+  // Reads the stored zlib streams of `blocks` from `source` (those whose header
+  // tells the level they were made at) and checks them on every core:
+  // inflated whole, at most `limit` bytes, against the CRC. The sound ones
+  // become known forms of their blocks; the others are left for ReadBlock to
+  // find again and report. False (nothing recorded) only when the stored
+  // bytes cannot be read from the source; no block is then known.
+  bool Precheck(TXStream& source, std::span<const TXBlockInfo> blocks, uint64_t limit);
+
+  // The form checked ahead for this block of `source`, or null.
+  std::shared_ptr<const TXPackedBytes> FindChecked(const TXStream& source, const TXBlockInfo& block) const;
+  // The known form whose zlib stream is `stored` with this CRC, or null.
+  std::shared_ptr<const TXPackedBytes> FindSame(std::span<const uint8_t> stored, uint32_t crc) const;
+
+ private:
+  using BlockKey = std::tuple<const TXStream*, int64_t, uint64_t, uint32_t>;
+  std::map<BlockKey, std::shared_ptr<const TXPackedBytes>> m_checked;
+  std::unordered_multimap<uint32_t, std::shared_ptr<const TXPackedBytes>> m_known;  // by CRC
+  bool m_precheckLoads;
+  TXKnownPackedForms* m_outer;
+};
 
 }  // namespace kelo

@@ -542,6 +542,24 @@ bool TXQStream::ReadTableRecord(int64_t pos, int64_t next) {
   return true;
 }
 
+std::vector<TXBlockInfo> TXRStream::StoredZlibItems() const {
+  std::vector<TXBlockInfo> blocks;
+  for (size_t g = 0; g < m_groups.Count(); ++g) {
+    const TXRGroupObject& group = m_groups[g];
+    if (group.deleted) continue;
+    for (const TXRHeaderObject& table : group.tables) {
+      if (!table.loaded || table.deleted) continue;
+      int64_t offset = m_base + table.ItemOffset(0);
+      for (const TXRResRec& e : table.entries) {
+        if (e.id < 0 && e.size > 0) blocks.push_back({offset, e.size, e.crc});
+        offset += static_cast<int64_t>(e.size);
+      }
+    }
+  }
+  std::sort(blocks.begin(), blocks.end(), [](const TXBlockInfo& a, const TXBlockInfo& b) { return a.start < b.start; });
+  return blocks;
+}
+
 bool TXQStream::DoReadItem(const TXRHeaderObject& t, size_t entry, TXStream& target) {
   const TXRResRec& e = t.entries[entry];
   const TXBlockInfo block{m_base + t.ItemOffset(entry), e.size, e.crc};

@@ -184,6 +184,7 @@ class TXRStream {
   TXZCompressionLevel CompressionLevel() const { return m_level; }
   // Inflated items beyond this many bytes are refused (44).
   void SetInflateLimit(uint64_t limit) { m_inflateLimit = limit; }
+  uint64_t InflateLimit() const { return m_inflateLimit; }
   // When set, a container whose record walk fails part way still opens for
   // reading with the records before the fault (IsDamaged() tells, and the fault
   // stays in the error record); for salvaging what a damaged file holds. Kept
@@ -233,6 +234,10 @@ class TXRStream {
   // A string item, decoded from Windows-1252; an expectedId of 0 takes any id.
   bool ReadStringItem(std::string_view groupName, size_t table, size_t entry, std::string& text);
   bool ReadStringItem(std::string_view groupName, size_t table, size_t entry, int32_t expectedId, std::string& text);
+  // Where the stored zlib streams of every item (negative id, not empty) of
+  // the tables read are, in file order, with their CRCs; for checking them
+  // ahead (TXKnownPackedForms::Precheck).
+  std::vector<TXBlockInfo> StoredZlibItems() const;
   // The entry count of the table ReadItem read last.
   uint16_t LastEntryCount() const { return m_lastEntryCount; }
 

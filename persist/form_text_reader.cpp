@@ -3,6 +3,7 @@
 // line is applied to the root; a line that cannot be applied is skipped.
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <new>
 #include <string>
@@ -65,12 +66,23 @@ bool IsIdentChar(char c) { return IsIdentStart(c) || (c >= '0' && c <= '9'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsBlockWord(std::string_view w) { return SameText(w, "object") || SameText(w, "inherited") || SameText(w, "inline"); }
 
-int HexValue(char c) {
+constexpr int HexValue(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'A' && c <= 'F') return c - 'A' + 10;
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+// The value of each hexadecimal digit, and 0x100 for every other character:
+// two entries combined as (a << 4 | b) exceed 0xFF exactly when either is no digit.
+constexpr std::array<uint16_t, 256> kHexPair = [] {
+  std::array<uint16_t, 256> table{};
+  for (int c = 0; c < 256; ++c) {
+    const int digit = HexValue(static_cast<char>(c));
+    table[static_cast<size_t>(c)] = static_cast<uint16_t>(digit < 0 ? 0x100 : digit);
+  }
+  return table;
+}();
 
 class Parser {
  public:
@@ -319,11 +331,29 @@ class Parser {
     }
   }
 
+  // Binary data is long runs of hexadecimal pairs (a carried program is
+  // megabytes of them): whole pairs are decoded in a tight loop through a
+  // table; anything else (line breaks, blanks, the closing brace, a bad
+  // character) takes the careful path one character at a time, which gives
+  // the errors and their offsets.
   bool Binary(FormValue& v) {
     v.type = FormValue::Type::Binary;
     ++m_pos;
+    if (size_t close = m_s.find('}', m_pos); close != std::string_view::npos) v.bytes.reserve((close - m_pos) / 2);
+    const auto* text = reinterpret_cast<const unsigned char*>(m_s.data());
+    const size_t size = m_s.size();
     int high = -1;
     for (;;) {
+      if (high < 0) {
+        size_t pos = m_pos;
+        while (pos + 1 < size) {
+          const int pair = kHexPair[text[pos]] << 4 | kHexPair[text[pos + 1]];
+          if (pair > 0xFF) break;
+          v.bytes.push_back(static_cast<uint8_t>(pair));
+          pos += 2;
+        }
+        m_pos = pos;
+      }
       SkipBlanks();
       if (AtEnd()) return Error("\"}\" is missing");
       char c = m_s[m_pos++];

@@ -475,6 +475,11 @@ bool TXRStreamFiler::LoadFromStream(TXStream& stream, TXProgress* progress, bool
     if (m_salvage && !container->IsComplete() && !container->IsDamaged())
       m_salvage->push_back("the file is cut short: what followed byte " + std::to_string(container->WritePosition()) +
                            " is lost");
+    // Every stored stream is checked at once on every core, ahead of the
+    // groups' reads, when the caller asks for it; a stream that fails is read
+    // again in its turn and fails the load there, as it would without.
+    if (TXKnownPackedForms* known = TXKnownPackedForms::Active(); known && !m_salvage && known->TakePrecheck())
+      known->Precheck(stream, container->StoredZlibItems(), container->InflateLimit());
     return LoadGroups(*container, ProgressSection(progress, 80));
   });
 }

@@ -281,7 +281,7 @@ int RunShow(Args args, std::ostream& out, std::ostream& err) {
     const TXFotoItem& f = fotos.Item(i);
     const bool own = !f.Prj().m_useDefaultImageData;
     out << "  " << i + 1 << ". " << f.DisplayName() << "  " << f.Data().Width() << " x " << f.Data().Height() << "  "
-        << f.Data().Bytes().size() << " bytes"
+        << f.Data().DataStream().ContentSize() << " bytes"  // counted without inflating the picture
         << (own ? "  (own information: " + (f.Info() ? f.Info()->Author().Get(0, true) : "") + ")" : "") << "\n";
     if (own) printInformation(out, "       ", f.Info(), f.Display(), false);
   }

@@ -403,6 +403,9 @@ TXCommandResult SaveColors(const std::string& file, const TXCalendarColors& colo
 
 TXCommandResult BuildInstaller(TXAppSession& session, TXEdition edition, const TXBuildServices& services) {
   if (!session.Loaded()) return TXCommandResult::Failed("the program's carried files cannot be read");
+  errors::Clear();
+  if (!session.Modules().SetupModule())
+    return TXCommandResult::Failed("the program's carried files cannot be read: " + errors::LastText());
   TXBuildServices withPrompt = services;
   if (!withPrompt.prompt) withPrompt.prompt = &session.Prompt();
   TXBuildCommand command(session.Modules(), withPrompt);

@@ -126,6 +126,17 @@ TEST_F(BuildFixture, PremiumPrintLinkDecidesPrintEmpty) {
   EXPECT_FALSE(out.Fotos().Item(1).Info()->m_printEmpty);
 }
 
+// The setup module is read once, when first asked for, and holds the files every installer carries.
+TEST_F(BuildFixture, TheSetupModuleIsReadOnceWhenFirstAskedFor) {
+  const TXSetupModule* setup = modules.SetupModule();
+  ASSERT_NE(setup, nullptr) << errors::LastText();
+  EXPECT_EQ(modules.SetupModule(), setup);
+  EXPECT_EQ(setup->SetupBox.Streams().Count(), 11);
+  for (const char* name : {"setup.exe", "kelo.exe", "kelo.ini"})
+    EXPECT_NE(FindStream(setup->SetupBox.Streams(), name), nullptr) << name;
+  EXPECT_EQ(setup->Images.Images().Count(), 1);
+}
+
 TEST_F(BuildFixture, ThirteenPicturesWarnForBasicAndTheInstallerIsWritten) {
   describe();
   addPictures(13);
@@ -133,7 +144,8 @@ TEST_F(BuildFixture, ThirteenPicturesWarnForBasicAndTheInstallerIsWritten) {
   EXPECT_EQ(prompt.shown, (std::vector<std::string>{kOver12Text, kBuiltText}));
   std::vector<uint8_t> bytes;
   ASSERT_TRUE(ReadFile(output, bytes));
-  auto setup = FindStream(modules.SetupModule.SetupBox.Streams(), "setup.exe");
+  ASSERT_NE(modules.SetupModule(), nullptr) << errors::LastText();
+  auto setup = FindStream(modules.SetupModule()->SetupBox.Streams(), "setup.exe");
   ASSERT_NE(setup, nullptr);
   const auto program = setup->Data().Bytes();
   ASSERT_GT(bytes.size(), program.size());

@@ -1,6 +1,8 @@
 #include "app/kelo_project.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
@@ -200,6 +202,21 @@ TEST_F(DamagedProjectFixture, TheHeaderCountsEveryPictureRecord) {
   EXPECT_EQ(read.Fotos().Count(), 4);
 }
 
+// What a save does not do again (compressing alike advert files and records
+// once, copying the pictures' kept streams) changes no byte: the saved file is
+// what the filer alone writes from the project read back.
+TEST_F(DamagedProjectFixture, ASaveWritesWhatThePlainFilerWrites) {
+  manager.SetModified(true);
+  ASSERT_TRUE(manager.Save()) << errors::LastText();
+  std::vector<uint8_t> file;
+  ASSERT_TRUE(ReadFile(path("p.prskelo"), file));
+  TXMemoryStream plain;
+  TXFilerParams params;
+  params.selector = kProjectSelector;
+  ASSERT_TRUE(TXFiler::SaveObjectToStream(plain, FilerClass<TXPrsPrjFotoPackFiler>(), pack, params));
+  EXPECT_EQ(file, plain.Bytes());
+}
+
 // A save reads its new file back before it replaces the project: damage, or
 // anything that does not come back as the project holds it, fails the save.
 TEST_F(DamagedProjectFixture, TheReadBackOfASaveFindsDamageAndDifferences) {
@@ -210,6 +227,19 @@ TEST_F(DamagedProjectFixture, TheReadBackOfASaveFindsDamageAndDifferences) {
   errors::Clear();
   EXPECT_THROW(project->VerifyProjectFile(path("q.prskelo")), EXError);
   EXPECT_NE(errors::LastText().find("does not read back"), std::string::npos) << errors::LastText();
+
+  // A picture's stream is compared with the form it was written from, not
+  // inflated: one changed byte of it still fails.
+  for (TXImageObject* image : {&pack.Fotos().Item(0).Data(), &pack.Fotos().Item(2).Data()}) {
+    const TXPackedBytes* written = image->DataStream().Packed();
+    ASSERT_NE(written, nullptr);
+    const auto at = std::search(saved.begin(), saved.end(), written->zlib.begin(), written->zlib.end());
+    ASSERT_NE(at, saved.end());
+    bytes = saved;
+    bytes[static_cast<size_t>(at - saved.begin()) + written->zlib.size() / 2] ^= 0x01;
+    ASSERT_TRUE(WriteFileAtomic(path("q.prskelo"), bytes));
+    EXPECT_THROW(project->VerifyProjectFile(path("q.prskelo")), EXError);
+  }
 
   TXSpanStream in(saved);
   ASSERT_NO_THROW(project->ReadProject(in));

@@ -4,12 +4,14 @@
 // streaming through 64 KB chunks) should cost little beside zlib's.
 
 #include <benchmark/benchmark.h>
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "core/stream.h"
+#include "persist/container_format.h"
 #include "persist/container_stream.h"
 #include "persist/zlib_codec.h"
 
@@ -145,6 +147,40 @@ void BM_ZlibDeflateInflate(benchmark::State& state) {
   }
   report(state);
 }
+
+// The CRC-32 every stored item is checked with: ours beside libdeflate's and zlib's.
+template <uint32_t (*crc)(const std::vector<uint8_t>&)>
+void BM_Crc32(benchmark::State& state) {
+  uint32_t sum = 0;
+  for (auto _ : state)
+    for (const auto& item : items()) sum += crc(item);
+  benchmark::DoNotOptimize(sum);
+  report(state);
+}
+uint32_t ours(const std::vector<uint8_t>& b) { return container::Crc32(b); }
+uint32_t libdeflates(const std::vector<uint8_t>& b) { return libdeflate_crc32(0, b.data(), b.size()); }
+uint32_t zlibs(const std::vector<uint8_t>& b) { return static_cast<uint32_t>(crc32(0, b.data(), static_cast<uInt>(b.size()))); }
+BENCHMARK(BM_Crc32<ours>)->Name("BM_Crc32Ours")->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Crc32<libdeflates>)->Name("BM_Crc32Libdeflate")->Unit(benchmark::kMillisecond)->MinTime(1);
+BENCHMARK(BM_Crc32<zlibs>)->Name("BM_Crc32Zlib")->Unit(benchmark::kMillisecond)->MinTime(1);
+
+// The check of a stored picture stream at load: inflated whole and its CRC compared.
+void BM_CheckStream(benchmark::State& state) {
+  std::vector<std::vector<uint8_t>> packed(kItems);
+  std::vector<uint32_t> crcs(kItems);
+  for (size_t i = 0; i < kItems; ++i) {
+    ZDeflate(items()[i], ZlibLevel(zcDefault), packed[i]);
+    crcs[i] = container::Crc32(items()[i]);
+  }
+  for (auto _ : state) {
+    for (size_t i = 0; i < kItems; ++i) {
+      uint64_t size = 0;
+      if (!ZCheckStream(packed[i], crcs[i], UINT64_MAX, size)) state.SkipWithError("check failed");
+    }
+  }
+  report(state);
+}
+BENCHMARK(BM_CheckStream)->Unit(benchmark::kMillisecond)->MinTime(1);
 
 BENCHMARK(BM_ContainerWriteRead)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_ZlibDeflateInflate)->Unit(benchmark::kMillisecond)->MinTime(2);

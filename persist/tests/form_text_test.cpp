@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/errors.h"
 #include "persist/component.h"
@@ -197,6 +198,46 @@ TEST_F(FormTextTest, GrammarErrorsFailWithoutChange) {
   std::string deep = "object TXSampleHolder\r\n";
   for (int i = 0; i < 100; ++i) deep += "object TXSampleHolder\r\n";
   EXPECT_FALSE(ReadFormText(deep, *std::make_unique<TXSampleHolder>()));
+}
+
+// Binary data in every layout a writer may give it: pairs split by line
+// breaks and blanks, upper and lower case; a bad character or a missing brace
+// anywhere in a long run fails at its own offset.
+TEST_F(FormTextTest, BinaryDataInAnyLayout) {
+  const std::string head = "object TXSampleHolder\r\n  Blob.Data = {";
+  struct {
+    std::string body;
+    std::vector<uint8_t> bytes;
+  } good[] = {
+      {"}", {}},
+      {"0aFf}", {0x0A, 0xFF}},
+      {"0\r\n  A B\tc }", {0x0A, 0xBC}},
+      {"\r\n    0102\r\n    0304}", {1, 2, 3, 4}},
+  };
+  for (const auto& c : good) {
+    TXSampleHolder h;
+    ASSERT_TRUE(ReadFormText(head + c.body + "\r\nend", h)) << c.body << errors::LastText();
+    EXPECT_EQ(h.m_blob->m_data, c.bytes) << c.body;
+  }
+  const std::string run(4000, 'A');
+  struct {
+    std::string body;
+    size_t offset;  // of the error, from the start of the body
+  } bad[] = {
+      {run + "G" + run + "}", run.size() + 1},
+      {run + "A}", run.size() + 2},
+      {"A" + run + "}", run.size() + 2},
+      {run, run.size() + 4},      // no brace: the "n" of "end" is the first non-digit
+      {run + "A", run.size() + 5},
+  };
+  for (const auto& c : bad) {
+    errors::Clear();
+    TXSampleHolder h;
+    EXPECT_FALSE(ReadFormText(head + c.body + "\r\nend", h));
+    EXPECT_EQ(errors::LastCode(), ecRead);
+    EXPECT_EQ(static_cast<size_t>(errors::LastDetail()), head.size() + c.offset) << errors::LastText();
+    EXPECT_TRUE(h.m_blob->m_data.empty());
+  }
 }
 
 TEST_F(FormTextTest, ClassNameOfTheFirstLine) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -216,6 +217,129 @@ TEST(PackedBytes, ADamagedStoredStreamFailsTheReadAsBefore) {
     kept.SetKeepPacked(true);
     EXPECT_EQ(readBack(damaged, kept), expected) << offset;
     EXPECT_FALSE(kept.HoldsOnlyPacked()) << offset;
+  }
+}
+
+// Reads every item of the container's table into streams that keep their
+// packed form, stopping at the first that fails: each read's result ("" or the
+// error's code and text) and the streams. With `precheck`, the stored streams
+// are checked ahead on every core first.
+struct ReadAll {
+  std::vector<std::string> results;
+  std::vector<TXMemoryStream> items;
+  std::vector<std::shared_ptr<const TXPackedBytes>> checkedAhead;
+};
+ReadAll readAll(const std::vector<uint8_t>& file, size_t count, bool precheck) {
+  ReadAll r;
+  TXMemoryStream fileStream(file);
+  TXQStream c;
+  EXPECT_TRUE(c.OpenStream(ofReadable, fileStream));
+  TXKnownPackedForms known;
+  const std::vector<TXBlockInfo> blocks = c.StoredZlibItems();
+  EXPECT_EQ(blocks.size(), count);
+  if (precheck) {
+    EXPECT_TRUE(known.Precheck(fileStream, blocks, UINT64_MAX));
+  }
+  r.items.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    r.checkedAhead.push_back(known.FindChecked(fileStream, blocks[i]));
+    r.items[i].SetKeepPacked(true);
+    errors::Clear();
+    const bool ok = c.ReadItem("G", 0, i, r.items[i]);
+    r.results.push_back(ok ? std::string() : std::to_string(errors::LastCode()) + " " + errors::LastText());
+    if (!ok) break;
+  }
+  return r;
+}
+
+TEST(PackedBytes, StreamsCheckedAheadReadAsWithoutAndTheFirstDamagedOneFails) {
+  std::vector<TXMemoryStream> sources;
+  for (uint32_t seed : {20u, 21u, 22u, 23u}) sources.emplace_back(sample(seed));
+  sources.emplace_back(std::vector<uint8_t>(3 << 20, 7));  // inflates to far more than its stream
+  std::vector<TXMemoryStream*> items;
+  for (TXMemoryStream& s : sources) items.push_back(&s);
+  const std::vector<uint8_t> file = containerOf(items);
+  std::vector<TXBlockInfo> blocks;
+  {
+    TXSpanStream in(file);
+    TXQStream c;
+    ASSERT_TRUE(c.OpenStream(ofReadable, in));
+    blocks = c.StoredZlibItems();
+  }
+  ASSERT_EQ(blocks.size(), items.size());
+  for (const std::vector<size_t>& damagedItems : std::vector<std::vector<size_t>>{{}, {1}, {3}, {1, 3}, {4}}) {
+    std::vector<uint8_t> damaged = file;
+    // The middle of a picture-like stream; the check value of the long run (where a
+    // changed match distance would still give the same bytes).
+    for (size_t i : damagedItems)
+      damaged[static_cast<size_t>(blocks[i].start) + (i < 4 ? blocks[i].storedSize / 2 : blocks[i].storedSize - 1)] ^= 0x10;
+    const ReadAll plain = readAll(damaged, items.size(), false);
+    const ReadAll ahead = readAll(damaged, items.size(), true);
+    EXPECT_EQ(ahead.results, plain.results);
+    for (size_t i = 0; i < plain.results.size(); ++i) {
+      const bool sound = std::find(damagedItems.begin(), damagedItems.end(), i) == damagedItems.end();
+      EXPECT_EQ(plain.results[i].empty(), sound) << i;
+      // Damaged streams, and those too large for the one-call check, are not checked ahead.
+      EXPECT_EQ(ahead.checkedAhead[i] != nullptr, sound && i < 4) << i;
+      if (!sound) continue;
+      EXPECT_EQ(ahead.items[i].SharedPacked() == ahead.checkedAhead[i], i < 4) << i;
+      EXPECT_TRUE(ahead.items[i].HoldsOnlyPacked()) << i;
+      EXPECT_EQ(ahead.items[i].ContentSize(), sources[i].ContentSize()) << i;
+      EXPECT_EQ(std::as_const(ahead.items[i]).Bytes(), std::as_const(sources[i]).Bytes()) << i;
+    }
+  }
+}
+
+// Reading back a file written from packed forms: a stored stream that is a
+// known form byte for byte is taken as that very form; any other is read and
+// checked as always.
+TEST(PackedBytes, AReadBackTakesTheKnownFormsItWasWrittenFrom) {
+  TXMemoryStream source(sample(30));
+  source.SetKeepPacked(true);
+  const std::vector<uint8_t> file = containerOf({&source});
+  ASSERT_NE(source.Packed(), nullptr);
+  ASSERT_NE(source.Packed()->unpack, nullptr);  // forms made here can be held alone too
+  const std::vector<uint8_t>& zlib = source.Packed()->zlib;
+  const auto at = static_cast<size_t>(std::search(file.begin(), file.end(), zlib.begin(), zlib.end()) - file.begin());
+  std::vector<uint8_t> damaged = file;
+  damaged[at + zlib.size() / 2] ^= 0x10;
+  TXMemoryStream plain;
+  const std::string damage = readBack(damaged, plain);
+  ASSERT_NE(damage, "");
+
+  TXKnownPackedForms known;
+  known.Add(source.SharedPacked());
+  TXMemoryStream back;
+  back.SetKeepPacked(true);
+  ASSERT_EQ(readBack(file, back), "");
+  EXPECT_EQ(back.SharedPacked(), source.SharedPacked());
+  EXPECT_TRUE(back.SameContent(source));
+  TXMemoryStream other;
+  other.SetKeepPacked(true);
+  EXPECT_EQ(readBack(damaged, other), damage);
+}
+
+// Alike contents compressed once: the container is the same bytes, and the
+// stream made for the first is written again for the others.
+TEST(PackedBytes, CompressOnceWritesTheSameBytes) {
+  const std::vector<uint8_t> a = sample(40), b = sample(41);
+  for (TXZCompressionLevel level : {zcFastest, zcDefault, zcMax}) {
+    auto items = [&] {
+      std::vector<TXMemoryStream> streams;
+      for (const auto* bytes : {&a, &b, &a, &a}) streams.emplace_back(*bytes);
+      return streams;
+    };
+    std::vector<TXMemoryStream> plain = items(), once = items();
+    const std::vector<uint8_t> expected = containerOf({&plain[0], &plain[1], &plain[2], &plain[3]}, level);
+    TXCompressOnce scope;
+    EXPECT_EQ(containerOf({&once[0], &once[1], &once[2], &once[3]}, level), expected) << int(level);
+    ASSERT_NE(once[0].Packed(), nullptr);
+    EXPECT_EQ(once[2].Packed(), nullptr);  // written from the first one's stream, not compressed
+    EXPECT_EQ(scope.Pack(once[3], ZlibLevel(level), nullptr), once[0].SharedPacked());
+    EXPECT_NE(scope.Pack(once[1], ZlibLevel(level), nullptr), once[0].SharedPacked());
+    TXMemoryStream changed(a);
+    changed.Bytes()[5] ^= 1;
+    EXPECT_NE(scope.Pack(changed, ZlibLevel(level), nullptr), once[0].SharedPacked());
   }
 }
 
