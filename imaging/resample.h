@@ -73,8 +73,15 @@ size_t HorizontalScratch(int srcWidth, int dstWidth);
 void HorizontalPass(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin, int rowEnd,
                     TXFourthByte fourth, std::span<float> scratch);
 // VerticalPass filters `in` into target rows [rowBegin, rowEnd) of a 32-bit dst
-// (in.Columns() x table.Columns()). scratch holds at least dst.Width() x 4 floats.
+// (in.Columns() x table.Columns()).
 void VerticalPass(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin, int rowEnd,
-                  TXFourthByte fourth, std::span<float> scratch);
+                  TXFourthByte fourth);
+
+// The passes run on the processor's AVX2 unit where it has one, and as plain
+// x86-64 code elsewhere; both give the same bytes. AllowVectorPasses(false)
+// makes every pass take the plain code (tests compare the two) and returns
+// whether the vector unit was allowed before.
+bool VectorPassesAvailable();
+bool AllowVectorPasses(bool allowed);
 
 }  // namespace kelo
