@@ -14,6 +14,7 @@
 #include "imaging/parallel.h"
 #include "imaging/thumbnail.h"
 #include "package/adv_part_data.h"
+#include "persist/container_block.h"
 
 namespace kelo {
 
@@ -196,11 +197,21 @@ TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string
   // pictures are alive than there are workers. The first file in order that
   // cannot be imported fails the whole command; files after it in order that
   // have not started yet are not started.
+  // The worker also compresses the picture and its thumbnail as the project
+  // file stores them, so that the save copies those streams instead of
+  // deflating every new picture on one thread after the pool (the same bytes).
   struct Imported {
     TXEncodedPicture picture;
     TXEncodedPicture thumbnail;
+    std::shared_ptr<const TXPackedBytes> picturePacked, thumbnailPacked;
     bool ok = false;
     TXErrorData error;
+  };
+  const int level = ProjectZlibLevel();
+  const auto pack = [level](const TXEncodedPicture& encoded) -> std::shared_ptr<const TXPackedBytes> {
+    if (!encoded.HasPicture()) return nullptr;
+    TXMemoryStream stream(encoded.bytes);
+    return PackBytes(stream, level);  // null when it fails: the save compresses the picture itself
   };
   std::vector<Imported> imported(files.size());
   // The largest files start first, so that no worker is left alone with a big
@@ -230,6 +241,8 @@ TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string
     // A thumbnail that cannot be made stays empty, as the picture slot shows it.
     MakeThumbnail(one.picture.dataClass, one.picture.bytes, kThumbnailBackground, kThumbnailBox, kThumbnailBox,
                   one.thumbnail);
+    one.picturePacked = pack(one.picture);
+    one.thumbnailPacked = pack(one.thumbnail);
     one.ok = true;
   });
   if (const size_t bad = firstFailed.load(); bad < files.size()) {
@@ -247,6 +260,8 @@ TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string
     f->SetName(std::filesystem::path(files[i]).stem().string());
     f->Data().TakeEncoded(one.picture);
     f->Thn().TakeEncoded(one.thumbnail);
+    if (one.picturePacked) f->Data().DataStream().SetPacked(one.picturePacked);
+    if (one.thumbnailPacked) f->Thn().DataStream().SetPacked(one.thumbnailPacked);
     f->SetUseInfo(true);
     f->CreateInfo();
     f->CreateDisplay();
