@@ -22,9 +22,9 @@ namespace kelo {
 
 namespace {
 
-// The passes are compiled twice, for plain x86-64 and for AVX2, and the
-// processor's features pick one when a pass starts. Both use separate
-// multiplies and adds in the same order, so they give the same bytes.
+// The passes are compiled three times, for plain x86-64, for AVX2 and for
+// AVX-512, and the processor's features pick one when a pass starts. All use
+// separate multiplies and adds in the same order, so they give the same bytes.
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KELO_AVX2_PASSES 1
 #else
@@ -36,6 +36,7 @@ namespace {
 // each lane in table order; a Float8 (one AVX2 register) holds the same pixel of
 // two rows, or two pixels of one row.
 using Float8 = float __attribute__((vector_size(32)));
+using Float16 = float __attribute__((vector_size(64)));
 using Float4 = float __attribute__((vector_size(16)));
 
 // (Vectors wider than the base ABI's stay out of signatures: they go by reference.)
@@ -45,25 +46,43 @@ using Float4 = float __attribute__((vector_size(16)));
 constexpr int kBlock = 4;
 constexpr int kBlockValues = kBlock * 4;  // floats per widened source pixel
 
-// The horizontal pass's copy of its table: each tap's src becomes src x 8,
-// so that the pass finds the widened pixel at rowf + 2 x src (rowf in floats)
-// with a scaled index; 8 x 250 million still fits an int32.
+// The horizontal pass's copy of its table's taps: every column padded to the
+// same count with taps of weight 0 on its last source pixel (adding +0 after
+// the last tap changes no sum), so that its inner loop never depends on a
+// column's count; and each src made src x 8, so that the pass finds the
+// widened pixel at rowf + 2 x src (rowf in floats) with a scaled index (8 x 250
+// million still fits an int32).
+struct TXBlockTaps {
+  const TXPixWeightMap* table = nullptr;  // columns and last sources
+  std::vector<TXPixWeight> taps;           // table->Columns() x count
+  int count = 0;
+};
+
 constexpr int32_t kBlockTapScale = kBlockValues / 2;
 static_assert(kMaxPicturePixels * kBlockTapScale <= INT32_MAX);
 
-TXPixWeightMap BlockTaps(const TXPixWeightMap& table) {
-  TXPixWeightMap scaled = table;
-  for (int x = 0; x < scaled.Columns(); ++x) {
-    for (TXPixWeight& tap : scaled.Taps(x)) tap.src *= kBlockTapScale;
+// Throws std::bad_alloc when memory is short.
+TXBlockTaps BlockTaps(const TXPixWeightMap& table) {
+  TXBlockTaps block;
+  block.table = &table;
+  for (int x = 0; x < table.Columns(); ++x) block.count = std::max(block.count, table.Count(x));
+  block.taps.resize(static_cast<size_t>(table.Columns()) * static_cast<size_t>(block.count));
+  for (int x = 0; x < table.Columns(); ++x) {
+    TXPixWeight* out = block.taps.data() + static_cast<size_t>(x) * static_cast<size_t>(block.count);
+    const int32_t pad = std::max(table.LastSource(x), 0) * kBlockTapScale;
+    for (int k = 0; k < block.count; ++k) {
+      out[k] = k < table.Count(x) ? TXPixWeight{table.TapData(x)[k].src * kBlockTapScale, table.TapData(x)[k].weight}
+                                  : TXPixWeight{pad, 0.0f};
+    }
   }
-  return scaled;
+  return block;
 }
 
 // The two bodies of each pass.
 struct TXHorizontalJob {
   const uint8_t* const* srcRows;
   int srcWidth;
-  const TXPixWeightMap* table;
+  const TXBlockTaps* taps;
   uint8_t* const* outRows;
   int count;
   TXFourthByte fourth;
@@ -82,57 +101,81 @@ struct TXVerticalJob {
 };
 
 namespace plain {
+#define KELO_PASSES_ON_AVX512 0
 #define KELO_PASSES_ON_AVX2 0
 #define KELO_PASSES_ON_SSE2 KELO_AVX2_PASSES
 #include "imaging/resample_passes.inc"
 #undef KELO_PASSES_ON_SSE2
 #undef KELO_PASSES_ON_AVX2
+#undef KELO_PASSES_ON_AVX512
 }  // namespace plain
 
 #if KELO_AVX2_PASSES
 #pragma GCC push_options
 #pragma GCC target("avx2")
 namespace avx2 {
+#define KELO_PASSES_ON_AVX512 0
 #define KELO_PASSES_ON_AVX2 1
 #define KELO_PASSES_ON_SSE2 0
 #include "imaging/resample_passes.inc"
 #undef KELO_PASSES_ON_SSE2
 #undef KELO_PASSES_ON_AVX2
+#undef KELO_PASSES_ON_AVX512
 }  // namespace avx2
 #pragma GCC pop_options
+
+// GCC 12 takes the deliberately undefined vector inside its AVX-512 widening
+// intrinsics for an uninitialised variable.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f")
+namespace avx512 {
+#define KELO_PASSES_ON_AVX512 1
+#define KELO_PASSES_ON_AVX2 1
+#define KELO_PASSES_ON_SSE2 0
+#include "imaging/resample_passes.inc"
+#undef KELO_PASSES_ON_SSE2
+#undef KELO_PASSES_ON_AVX2
+#undef KELO_PASSES_ON_AVX512
+}  // namespace avx512
+#pragma GCC pop_options
+#pragma GCC diagnostic pop
 #endif
 
-std::atomic<bool> g_vectorUnitAllowed{true};
+std::atomic<TXVectorUnit> g_vectorUnitAllowed{TXVectorUnit::Avx512};
 
-bool Avx2Passes() {
-#if KELO_AVX2_PASSES
-  static const bool has = __builtin_cpu_supports("avx2");
-  return has && g_vectorUnitAllowed.load(std::memory_order_relaxed);
-#else
-  return false;
-#endif
-}
+// The unit the passes run on now.
+TXVectorUnit PassUnit() { return std::min(BestVectorUnit(), g_vectorUnitAllowed.load(std::memory_order_relaxed)); }
 
 void HorizontalRowsOf(const TXHorizontalJob& j) {
 #if KELO_AVX2_PASSES
-  if (Avx2Passes()) return avx2::HorizontalRowsOf(j);
+  switch (PassUnit()) {
+    case TXVectorUnit::Avx512: return avx512::HorizontalRowsOf(j);
+    case TXVectorUnit::Avx2: return avx2::HorizontalRowsOf(j);
+    case TXVectorUnit::None: break;
+  }
 #endif
   plain::HorizontalRowsOf(j);
 }
 
 void VerticalRowsOf(const TXVerticalJob& j) {
 #if KELO_AVX2_PASSES
-  if (Avx2Passes()) return avx2::VerticalRowsOf(j);
+  switch (PassUnit()) {
+    case TXVectorUnit::Avx512: return avx512::VerticalRowsOf(j);
+    case TXVectorUnit::Avx2: return avx2::VerticalRowsOf(j);
+    case TXVectorUnit::None: break;
+  }
 #endif
   plain::VerticalRowsOf(j);
 }
 
 // The streaming passes: `count` source rows given by pointers into as many
-// intermediate rows (with the table's block taps); and target rows [rowBegin,
+// intermediate rows; and target rows [rowBegin,
 // rowEnd) from intermediate rows kept in a ring, row j in ring[j % ringSize].
-void HorizontalPassRows(const uint8_t* const* srcRows, int srcWidth, const TXPixWeightMap& table,
+void HorizontalPassRows(const uint8_t* const* srcRows, int srcWidth, const TXBlockTaps& taps,
                         uint8_t* const* outRows, int count, TXFourthByte fourth, float* scratch) {
-  HorizontalRowsOf({srcRows, srcWidth, &table, outRows, count, fourth, scratch});
+  HorizontalRowsOf({srcRows, srcWidth, &taps, outRows, count, fourth, scratch});
 }
 
 void VerticalPassRing(const uint8_t* const* ring, int ringSize, int columns, const TXPixWeightMap& table,
@@ -141,9 +184,8 @@ void VerticalPassRing(const uint8_t* const* ring, int ringSize, int columns, con
   VerticalRowsOf({ring, ringSize, columns, &table, &dst, rowBegin, rowEnd, fourth, rowp.data()});
 }
 
-// Rows [rowBegin, rowEnd) of a 32-bit bitmap into the same rows of `out`, with
-// the table's block taps.
-void HorizontalBitmapRows(const TXBitmap& src, const TXPixWeightMap& blockTaps, TXRGBAMap& out, int rowBegin,
+// Rows [rowBegin, rowEnd) of a 32-bit bitmap into the same rows of `out`.
+void HorizontalBitmapRows(const TXBitmap& src, const TXBlockTaps& blockTaps, TXRGBAMap& out, int rowBegin,
                           int rowEnd, TXFourthByte fourth, float* scratch) {
   if (rowEnd <= rowBegin) return;
   std::vector<const uint8_t*> srcRows;
@@ -165,18 +207,22 @@ bool StretchFallback(const TXBitmap& src, int width, int height, TXBitmap& dst) 
 
 }  // namespace
 
-bool VectorPassesAvailable() {
+TXVectorUnit BestVectorUnit() {
 #if KELO_AVX2_PASSES
-  return __builtin_cpu_supports("avx2");
+  static const TXVectorUnit best = __builtin_cpu_supports("avx512f") ? TXVectorUnit::Avx512
+                                   : __builtin_cpu_supports("avx2")  ? TXVectorUnit::Avx2
+                                                                     : TXVectorUnit::None;
+  return best;
 #else
-  return false;
+  return TXVectorUnit::None;
 #endif
 }
 
-bool AllowVectorPasses(bool allowed) { return g_vectorUnitAllowed.exchange(allowed); }
+TXVectorUnit AllowVectorUnit(TXVectorUnit most) { return g_vectorUnitAllowed.exchange(most); }
 
 size_t HorizontalScratch(int srcWidth, int dstWidth) {
-  return (static_cast<size_t>(srcWidth) + static_cast<size_t>(dstWidth)) * kBlockValues;
+  // One widened pixel more, to start on a cache line.
+  return (static_cast<size_t>(srcWidth) + static_cast<size_t>(dstWidth) + 1) * kBlockValues;
 }
 
 void HorizontalPass(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin, int rowEnd,
@@ -221,7 +267,7 @@ bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel
   TXRGBAMap inter;
   TXBitmap out(pf32bit);
   std::vector<float> scratch;
-  TXPixWeightMap hTaps;
+  TXBlockTaps hTaps;
   const size_t scratchPer = HorizontalScratch(src.Width(), width);
   try {
     scratch.resize(scratchPer * static_cast<size_t>(parts));
@@ -301,7 +347,7 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
   TXRGBAMap ring;
   TXBitmap out(pf32bit);
   std::vector<float> scratch;
-  TXPixWeightMap hTaps;
+  TXBlockTaps hTaps;
   const size_t scratchPer = HorizontalScratch(srcWidth, width);
   std::vector<uint8_t*> srcRows(static_cast<size_t>(band)), ringRows(static_cast<size_t>(ringSize));
   try {

@@ -77,11 +77,12 @@ void HorizontalPass(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap&
 void VerticalPass(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin, int rowEnd,
                   TXFourthByte fourth);
 
-// The passes run on the processor's AVX2 unit where it has one, and as plain
-// x86-64 code elsewhere; both give the same bytes. AllowVectorPasses(false)
-// makes every pass take the plain code (tests compare the two) and returns
-// whether the vector unit was allowed before.
-bool VectorPassesAvailable();
-bool AllowVectorPasses(bool allowed);
+// The passes run on the widest vector unit the processor has (AVX-512, AVX2)
+// and as plain x86-64 code elsewhere; all give the same bytes.
+enum class TXVectorUnit { None, Avx2, Avx512 };
+TXVectorUnit BestVectorUnit();
+// Keeps the passes to `most` or a narrower unit (tests compare them, the
+// benchmark times them); returns the limit before.
+TXVectorUnit AllowVectorUnit(TXVectorUnit most);
 
 }  // namespace kelo

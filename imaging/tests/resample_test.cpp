@@ -374,8 +374,8 @@ TEST(Resample, StreamedRowsGiveTheSameBytes) {
   EXPECT_LT(given, 400);
 }
 
-TEST(Resample, VectorAndPlainPassesGiveTheSameBytes) {
-  if (!VectorPassesAvailable()) GTEST_SKIP() << "no AVX2 unit on this processor";
+TEST(Resample, EveryVectorUnitGivesThePlainBytes) {
+  if (BestVectorUnit() == TXVectorUnit::None) GTEST_SKIP() << "no vector unit on this processor";
   // Widths that leave every remainder of the four-pixel groups and the 32- and
   // 8-value chunks, short last blocks of rows, reductions and enlargements.
   struct Case {
@@ -403,20 +403,24 @@ TEST(Resample, VectorAndPlainPassesGiveTheSameBytes) {
         SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.w) + "x" +
                      std::to_string(c.h) + " fourth bytes " + std::to_string(f) +
                      (fourth == TXFourthByte::Filtered ? " alpha" : " opaque"));
-        TXBitmap vector, plain;
-        ASSERT_TRUE(Resample(src, c.w, c.h, ImportKernel(), fourth, vector));
-        const bool was = AllowVectorPasses(false);
-        const bool resampled = Resample(src, c.w, c.h, ImportKernel(), fourth, plain);
-        AllowVectorPasses(was);
-        ASSERT_TRUE(resampled);
-        ASSERT_EQ(vector.Size(), plain.Size());
-        for (int y = 0; y < c.h; ++y) {
-          ASSERT_EQ(std::memcmp(vector.ScanLine(y), plain.ScanLine(y), static_cast<size_t>(c.w) * 4), 0) << y;
-          if (fourth != TXFourthByte::LastTap) continue;
-          // The opaque path's fourth byte is the source's under the last taps.
-          for (int x = 0; x < c.w; ++x) {
-            ASSERT_EQ(vector.Pixel(x, y)[3], src.Pixel(h.LastSource(x), v.LastSource(y))[3]) << x << "," << y;
-          }
+        TXBitmap plain;
+        const TXVectorUnit was = AllowVectorUnit(TXVectorUnit::None);
+        ASSERT_TRUE(Resample(src, c.w, c.h, ImportKernel(), fourth, plain));
+        for (const TXVectorUnit unit : {TXVectorUnit::Avx2, TXVectorUnit::Avx512}) {
+          if (unit > BestVectorUnit()) continue;
+          SCOPED_TRACE(unit == TXVectorUnit::Avx2 ? "AVX2" : "AVX-512");
+          AllowVectorUnit(unit);
+          TXBitmap vector;
+          ASSERT_TRUE(Resample(src, c.w, c.h, ImportKernel(), fourth, vector));
+          ASSERT_EQ(vector.Size(), plain.Size());
+          for (int y = 0; y < c.h; ++y)
+            ASSERT_EQ(std::memcmp(vector.ScanLine(y), plain.ScanLine(y), static_cast<size_t>(c.w) * 4), 0) << y;
+        }
+        AllowVectorUnit(was);
+        // The opaque path's fourth byte is the source's under the last taps.
+        for (int y = 0; y < c.h && fourth == TXFourthByte::LastTap; ++y) {
+          for (int x = 0; x < c.w; ++x)
+            ASSERT_EQ(plain.Pixel(x, y)[3], src.Pixel(h.LastSource(x), v.LastSource(y))[3]) << x << "," << y;
         }
       }
     }
