@@ -220,9 +220,9 @@ TXVectorUnit BestVectorUnit() {
 
 TXVectorUnit AllowVectorUnit(TXVectorUnit most) { return g_vectorUnitAllowed.exchange(most); }
 
-size_t HorizontalScratch(int srcWidth, int dstWidth) {
-  // One widened pixel more, to start on a cache line.
-  return (static_cast<size_t>(srcWidth) + static_cast<size_t>(dstWidth) + 1) * kBlockValues;
+size_t HorizontalScratch(int srcWidth, int /*dstWidth*/) {
+  // The block's widened pixels, and one more to start them on a cache line.
+  return (static_cast<size_t>(srcWidth) + 1) * kBlockValues;
 }
 
 void HorizontalPass(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin, int rowEnd,
