@@ -56,6 +56,7 @@ struct TXBlockTaps {
   const TXPixWeightMap* table = nullptr;  // columns and last sources
   std::vector<TXPixWeight> taps;           // table->Columns() x count
   int count = 0;
+  std::vector<int32_t> reach;  // per column: 1 + the greatest source pixel it or a column before it reads
 };
 
 constexpr int32_t kBlockTapScale = kBlockValues / 2;
@@ -67,7 +68,11 @@ TXBlockTaps BlockTaps(const TXPixWeightMap& table) {
   block.table = &table;
   for (int x = 0; x < table.Columns(); ++x) block.count = std::max(block.count, table.Count(x));
   block.taps.resize(static_cast<size_t>(table.Columns()) * static_cast<size_t>(block.count));
+  block.reach.resize(static_cast<size_t>(table.Columns()));
+  int32_t reach = 0;
   for (int x = 0; x < table.Columns(); ++x) {
+    for (const TXPixWeight& tap : table.Taps(x)) reach = std::max(reach, tap.src + 1);
+    block.reach[static_cast<size_t>(x)] = reach;
     TXPixWeight* out = block.taps.data() + static_cast<size_t>(x) * static_cast<size_t>(block.count);
     const int32_t pad = std::max(table.LastSource(x), 0) * kBlockTapScale;
     for (int k = 0; k < block.count; ++k) {
