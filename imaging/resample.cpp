@@ -25,6 +25,7 @@ namespace {
 // The passes are compiled three times, for plain x86-64, for AVX2 and for
 // AVX-512, and the processor's features pick one when a pass starts. All use
 // separate multiplies and adds in the same order, so they give the same bytes.
+// (KELO_AVX2_PASSES: a build that has the vector bodies.)
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KELO_AVX2_PASSES 1
 #else
@@ -33,16 +34,17 @@ namespace {
 #define KELO_INLINE inline __attribute__((always_inline))
 
 // Blue, green, red and the fourth byte of a pixel are accumulated side by side,
-// each lane in table order; a Float8 (one AVX2 register) holds the same pixel of
-// two rows, or two pixels of one row.
+// each lane in table order; a Float16 (one AVX-512 register) holds the same
+// pixel of a block's four rows, a Float8 (one AVX2 register) that of two rows or
+// eight values of one row.
 using Float8 = float __attribute__((vector_size(32)));
 using Float16 = float __attribute__((vector_size(64)));
 using Float4 = float __attribute__((vector_size(16)));
 
 // (Vectors wider than the base ABI's stay out of signatures: they go by reference.)
 
-// Rows are filtered in blocks of kBlock, pixel by pixel with the block's rows
-// side by side in two Float8 sums.
+// The horizontal pass filters rows in blocks of kBlock, pixel by pixel with the
+// block's rows side by side.
 constexpr int kBlock = 4;
 constexpr int kBlockValues = kBlock * 4;  // floats per widened source pixel
 
@@ -175,31 +177,30 @@ void VerticalRowsOf(const TXVerticalJob& j) {
   plain::VerticalRowsOf(j);
 }
 
-// The streaming passes: `count` source rows given by pointers into as many
-// intermediate rows; and target rows [rowBegin,
-// rowEnd) from intermediate rows kept in a ring, row j in ring[j % ringSize].
+// The passes over rows given by pointers: `count` source rows into as many
+// intermediate rows; and target rows [rowBegin, rowEnd) from intermediate rows
+// kept in a ring, row j in ring[j % ringSize], with room in rowp for
+// table.Rows() row pointers. Neither allocates (they run on the workers).
 void HorizontalPassRows(const uint8_t* const* srcRows, int srcWidth, const TXBlockTaps& taps,
                         uint8_t* const* outRows, int count, TXFourthByte fourth, float* scratch) {
   HorizontalRowsOf({srcRows, srcWidth, &taps, outRows, count, fourth, scratch});
 }
 
 void VerticalPassRing(const uint8_t* const* ring, int ringSize, int columns, const TXPixWeightMap& table,
-                      TXBitmap& dst, int rowBegin, int rowEnd, TXFourthByte fourth) {
-  std::vector<const uint8_t*> rowp(static_cast<size_t>(std::max(table.Rows(), 1)));
-  VerticalRowsOf({ring, ringSize, columns, &table, &dst, rowBegin, rowEnd, fourth, rowp.data()});
+                      TXBitmap& dst, int rowBegin, int rowEnd, TXFourthByte fourth, const uint8_t** rowp) {
+  VerticalRowsOf({ring, ringSize, columns, &table, &dst, rowBegin, rowEnd, fourth, rowp});
 }
 
-// Rows [rowBegin, rowEnd) of a 32-bit bitmap into the same rows of `out`.
-void HorizontalBitmapRows(const TXBitmap& src, const TXBlockTaps& blockTaps, TXRGBAMap& out, int rowBegin,
-                          int rowEnd, TXFourthByte fourth, float* scratch) {
-  if (rowEnd <= rowBegin) return;
-  std::vector<const uint8_t*> srcRows;
-  std::vector<uint8_t*> outRows;
-  for (int y = rowBegin; y < rowEnd; ++y) {
-    srcRows.push_back(src.ScanLine(y));
-    outRows.push_back(reinterpret_cast<uint8_t*>(out.Row(y)));
-  }
-  HorizontalPassRows(srcRows.data(), src.Width(), blockTaps, outRows.data(), rowEnd - rowBegin, fourth, scratch);
+// The row pointers of a bitmap and of an intermediate map.
+std::vector<const uint8_t*> RowsOf(const TXBitmap& b) {
+  std::vector<const uint8_t*> rows(static_cast<size_t>(b.Height()));
+  for (int y = 0; y < b.Height(); ++y) rows[static_cast<size_t>(y)] = b.ScanLine(y);
+  return rows;
+}
+std::vector<uint8_t*> RowsOf(TXRGBAMap& m) {
+  std::vector<uint8_t*> rows(static_cast<size_t>(m.Rows()));
+  for (int y = 0; y < m.Rows(); ++y) rows[static_cast<size_t>(y)] = reinterpret_cast<uint8_t*>(m.Row(y));
+  return rows;
 }
 
 // The plain stretch for tiny pictures.
@@ -232,7 +233,11 @@ size_t HorizontalScratch(int srcWidth, int /*dstWidth*/) {
 
 void HorizontalPass(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin, int rowEnd,
                     TXFourthByte fourth, std::span<float> scratch) {
-  HorizontalBitmapRows(src, BlockTaps(table), out, rowBegin, rowEnd, fourth, scratch.data());
+  if (rowEnd <= rowBegin) return;
+  const std::vector<const uint8_t*> srcRows = RowsOf(src);
+  const std::vector<uint8_t*> outRows = RowsOf(out);
+  HorizontalPassRows(srcRows.data() + rowBegin, src.Width(), BlockTaps(table), outRows.data() + rowBegin,
+                     rowEnd - rowBegin, fourth, scratch.data());
 }
 
 void VerticalPass(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin, int rowEnd,
@@ -240,7 +245,8 @@ void VerticalPass(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& ds
   if (rowEnd <= rowBegin || in.Rows() <= 0) return;
   std::vector<const uint8_t*> rows(static_cast<size_t>(in.Rows()));
   for (int j = 0; j < in.Rows(); ++j) rows[static_cast<size_t>(j)] = reinterpret_cast<const uint8_t*>(in.Row(j));
-  VerticalPassRing(rows.data(), in.Rows(), in.Columns(), table, dst, rowBegin, rowEnd, fourth);
+  std::vector<const uint8_t*> rowp(static_cast<size_t>(table.Rows()));
+  VerticalPassRing(rows.data(), in.Rows(), in.Columns(), table, dst, rowBegin, rowEnd, fourth, rowp.data());
 }
 
 bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel& kernel, TXFourthByte fourth,
@@ -271,27 +277,37 @@ bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel
   const int parts = ParallelWidth();
   TXRGBAMap inter;
   TXBitmap out(pf32bit);
-  std::vector<float> scratch;
-  TXBlockTaps hTaps;
-  const size_t scratchPer = HorizontalScratch(src.Width(), width);
-  try {
-    scratch.resize(scratchPer * static_cast<size_t>(parts));
-    hTaps = BlockTaps(*hTable);
-  } catch (const std::bad_alloc&) {
-    return Fail(ecRead, 0, "not enough memory to resample the picture");
-  }
   if (!inter.SetSize(width, src.Height()) || !out.SetSize(width, height)) {
     return Fail(ecRead, 0, "not enough memory to resample the picture");
   }
+  // Everything the workers use is made before they start: scratch floats and
+  // tap-row pointers for each part, the taps, the row pointers.
+  std::vector<float> scratch;
+  std::vector<const uint8_t*> rowp, srcRows;
+  std::vector<uint8_t*> interRows;
+  TXBlockTaps hTaps;
+  const size_t scratchPer = HorizontalScratch(src.Width(), width);
+  const size_t rowpPer = static_cast<size_t>(vTable->Rows());
+  try {
+    scratch.resize(scratchPer * static_cast<size_t>(parts));
+    rowp.resize(rowpPer * static_cast<size_t>(parts));
+    hTaps = BlockTaps(*hTable);
+    srcRows = RowsOf(src);
+    interRows = RowsOf(inter);
+  } catch (const std::bad_alloc&) {
+    return Fail(ecRead, 0, "not enough memory to resample the picture");
+  }
 
-  // Each part gets its own slice of the scratch floats.
-  auto slice = [&](int part) { return scratch.data() + scratchPer * static_cast<size_t>(part); };
   ParallelRanges(
       src.Height(), int64_t{width} * hTable->Rows(),
-      [&](int part, int begin, int end) { HorizontalBitmapRows(src, hTaps, inter, begin, end, fourth, slice(part)); },
+      [&](int part, int begin, int end) {
+        HorizontalPassRows(srcRows.data() + begin, src.Width(), hTaps, interRows.data() + begin, end - begin,
+                           fourth, scratch.data() + scratchPer * static_cast<size_t>(part));
+      },
       kBlock);
-  ParallelRanges(height, int64_t{width} * vTable->Rows(), [&](int, int begin, int end) {
-    VerticalPass(inter, *vTable, out, begin, end, fourth);
+  ParallelRanges(height, int64_t{width} * vTable->Rows(), [&](int part, int begin, int end) {
+    VerticalPassRing(interRows.data(), src.Height(), width, *vTable, out, begin, end, fourth,
+                     rowp.data() + rowpPer * static_cast<size_t>(part));
   });
   dst = std::move(out);
   return true;
@@ -352,11 +368,14 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
   TXRGBAMap ring;
   TXBitmap out(pf32bit);
   std::vector<float> scratch;
+  std::vector<const uint8_t*> rowp;
   TXBlockTaps hTaps;
   const size_t scratchPer = HorizontalScratch(srcWidth, width);
+  const size_t rowpPer = static_cast<size_t>(vTable->Rows());
   std::vector<uint8_t*> srcRows(static_cast<size_t>(band)), ringRows(static_cast<size_t>(ringSize));
   try {
     scratch.resize(scratchPer * static_cast<size_t>(parts));
+    rowp.resize(rowpPer * static_cast<size_t>(parts));
     hTaps = BlockTaps(*hTable);
   } catch (const std::bad_alloc&) {
     return Fail(ecRead, 0, "not enough memory to resample the picture");
@@ -373,8 +392,9 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
     int ready = made;
     while (ready < height && hi[static_cast<size_t>(ready)] < produced) ++ready;
     const int first = made;
-    ParallelRanges(ready - first, int64_t{width} * vTable->Rows(), [&](int, int begin, int end) {
-      VerticalPassRing(ringRows.data(), ringSize, width, *vTable, out, first + begin, first + end, fourth);
+    ParallelRanges(ready - first, int64_t{width} * vTable->Rows(), [&](int part, int begin, int end) {
+      VerticalPassRing(ringRows.data(), ringSize, width, *vTable, out, first + begin, first + end, fourth,
+                       rowp.data() + rowpPer * static_cast<size_t>(part));
     });
     made = ready;
   };
