@@ -118,8 +118,14 @@ namespace plain {
 }  // namespace plain
 
 #if KELO_AVX2_PASSES
+// The vector bodies: every function in them is compiled for the unit (GCC's
+// target pragma; clang's attribute pragma does the same).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
+#endif
 namespace avx2 {
 #define KELO_PASSES_ON_AVX512 0
 #define KELO_PASSES_ON_AVX2 1
@@ -129,14 +135,22 @@ namespace avx2 {
 #undef KELO_PASSES_ON_AVX2
 #undef KELO_PASSES_ON_AVX512
 }  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
 
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,avx512f"))), apply_to = function)
+#else
 // GCC 12 takes the deliberately undefined vector inside its AVX-512 widening
 // intrinsics for an uninitialised variable.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #pragma GCC push_options
 #pragma GCC target("avx2,avx512f")
+#endif
 namespace avx512 {
 #define KELO_PASSES_ON_AVX512 1
 #define KELO_PASSES_ON_AVX2 1
@@ -146,8 +160,12 @@ namespace avx512 {
 #undef KELO_PASSES_ON_AVX2
 #undef KELO_PASSES_ON_AVX512
 }  // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
 #pragma GCC diagnostic pop
+#endif
 #endif
 
 std::atomic<TXVectorUnit> g_vectorUnitAllowed{TXVectorUnit::Avx512};
