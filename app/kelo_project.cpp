@@ -10,8 +10,14 @@
 #include "persist/container_block.h"
 #include "persist/container_format.h"
 #include "persist/object_text.h"
+#include "persist/zlib_codec.h"
 
 namespace kelo {
+
+int ProjectZlibLevel() {
+  static const int level = NormalZlibLevel(ZlibLevel(TXPrsPrjFotoPackFiler().CompressionLevel()));
+  return level;
+}
 
 namespace {
 

@@ -43,6 +43,10 @@ struct TXProjectDefaults {
 
 inline constexpr int kProjectSelector = 10;
 
+// The zlib level (0..9) at which a project file stores its compressed items,
+// the pictures and thumbnails among them.
+int ProjectZlibLevel();
+
 class TXKeloProject {
  public:
   // Binds itself to the manager's callbacks and notifications; manager and pack

@@ -1,6 +1,7 @@
 #include "imaging/resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -9,167 +10,215 @@
 #include "core/errors.h"
 #include "imaging/parallel.h"
 
-// The inner loops below are written for the compiler's vectoriser: fixed-length
-// channel loops over float accumulators, whole rows as contiguous arrays, and no
-// calls or branches inside. The build compiles this file with -O3 and without
-// floating-point contraction, so every machine computes the same bytes.
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
+
+// The inner loops (resample_passes.inc) keep their sums in vector registers.
+// The build compiles this file with -O3 and without floating-point
+// contraction, so every machine computes the same bytes.
 
 namespace kelo {
 
 namespace {
 
-// The passes are compiled twice, for plain x86-64 and for AVX2, and the
-// processor picks one at load time. Both use separate multiplies and adds, so
-// they give the same bytes.
+// The passes are compiled three times, for plain x86-64, for AVX2 and for
+// AVX-512, and the processor's features pick one when a pass starts. All use
+// separate multiplies and adds in the same order, so they give the same bytes.
+// (KELO_AVX2_PASSES: a build that has the vector bodies.)
 #if defined(__x86_64__) && defined(__GNUC__)
-#define KELO_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#define KELO_AVX2_PASSES 1
 #else
-#define KELO_VECTOR_CLONES
+#define KELO_AVX2_PASSES 0
 #endif
 #define KELO_INLINE inline __attribute__((always_inline))
 
 // Blue, green, red and the fourth byte of a pixel are accumulated side by side,
-// each lane in table order; a Float8 (one AVX2 register) holds the same pixel of
-// two rows.
+// each lane in table order; a Float16 (one AVX-512 register) holds the same
+// pixel of a block's four rows, a Float8 (one AVX2 register) that of two rows or
+// eight values of one row.
 using Float8 = float __attribute__((vector_size(32)));
+using Float16 = float __attribute__((vector_size(64)));
+using Float4 = float __attribute__((vector_size(16)));
 
-// acc += w x p[0..7]. (Vectors wider than the base ABI's stay out of signatures.)
-KELO_INLINE void MulAdd8(Float8& acc, float w, const float* p) {
-  Float8 v;
-  std::memcpy(&v, p, sizeof v);
-  acc += w * v;
-}
+// (Vectors wider than the base ABI's stay out of signatures: they go by reference.)
 
-// Rounding to nearest with ties to even, then clamping to 0..255 (clamping first
-// gives the same bytes). Adding 1.5 x 2^23 rounds v to an integer in the
-// default nearest-even mode and leaves that integer in the low bits of the sum,
-// which vectorises where a call to nearbyint would not.
-constexpr float kRoundMagic = 12582912.0f;
-
-KELO_INLINE uint8_t ToByte(float v) {
-  v = v > 0.0f ? v : 0.0f;
-  v = v < 255.0f ? v : 255.0f;
-  v += kRoundMagic;
-  uint32_t bits;
-  std::memcpy(&bits, &v, sizeof bits);
-  return static_cast<uint8_t>(bits);
-}
-
-using Int8 = int32_t __attribute__((vector_size(32)));
-
-// Rounds a row of sums into bytes: eight at a time with lane-wise selects into
-// whole numbers, then a plain narrowing loop that the vectoriser packs.
-KELO_INLINE void RoundRow(uint8_t* out, const float* sums, int count) {
-  constexpr int kChunk = 64;
-  const Float8 zero = {}, top = zero + 255.0f;
-  int32_t whole[kChunk];
-  for (int base = 0; base < count; base += kChunk) {
-    const int n = std::min(kChunk, count - base);
-    int i = 0;
-    for (; i + 8 <= n; i += 8) {
-      Float8 v;
-      std::memcpy(&v, sums + base + i, sizeof v);
-      v = v > zero ? v : zero;
-      v = v < top ? v : top;
-      v = (v + kRoundMagic) - kRoundMagic;
-      const Int8 w = __builtin_convertvector(v, Int8);
-      std::memcpy(whole + i, &w, sizeof w);
-    }
-    for (; i < n; ++i) whole[i] = ToByte(sums[base + i]);
-    for (i = 0; i < n; ++i) out[base + i] = static_cast<uint8_t>(whole[i]);
-  }
-}
-
-// The opaque path's fourth bytes: each output pixel takes the fourth byte of the
-// last source pixel its taps read.
-KELO_INLINE void CopyFourthBytes(uint8_t* out, const uint8_t* srcRow, const TXPixWeightMap& table, int outWidth) {
-  for (int x = 0; x < outWidth; ++x) {
-    const int32_t last = table.LastSource(x);
-    out[x * 4 + 3] = last >= 0 ? srcRow[static_cast<size_t>(last) * 4 + 3] : 255;
-  }
-}
-
-// Rows are filtered in blocks of kBlock: the rows of a block share the taps, so
-// their sums run side by side and hide each other's addition latency, while each
-// sum still adds its taps in table order.
+// The horizontal pass filters rows in blocks of kBlock, pixel by pixel with the
+// block's rows side by side.
 constexpr int kBlock = 4;
+constexpr int kBlockValues = kBlock * 4;  // floats per widened source pixel
 
-// srcRow(y) gives source row y, outRow(y) the intermediate row y.
-template <bool kFilterFourth, typename SrcRow, typename OutRow>
-KELO_INLINE void HorizontalRows(const SrcRow& srcRow, int srcWidth, const TXPixWeightMap& table, const OutRow& outRow,
-                                int rowBegin, int rowEnd, float* scratch) {
-  static_assert(kBlock == 4, "two Float8 accumulators hold a block");
-  const int outWidth = table.Columns();
-  const int outValues = outWidth * 4;
-  float* rowf = scratch;                                               // the block's source pixels
-  float* sums = scratch + static_cast<size_t>(srcWidth) * kBlock * 4;  // the block's sums, row by row
-  for (int y0 = rowBegin; y0 < rowEnd; y0 += kBlock) {
-    const int rows = std::min(kBlock, rowEnd - y0);
-    // Widen the block to floats once, pixel by pixel with the block's rows side by
-    // side (one cache line per source pixel); every source pixel is read by about
-    // 2r outputs. A short last block repeats its last row.
-    const uint8_t* s[kBlock];
-    for (int r = 0; r < kBlock; ++r) s[r] = srcRow(y0 + std::min(r, rows - 1));
-    for (int x = 0; x < srcWidth; ++x) {
-      float* f = rowf + static_cast<size_t>(x) * (kBlock * 4);
-      for (int r = 0; r < kBlock; ++r) {
-        for (int c = 0; c < 4; ++c) f[r * 4 + c] = s[r][x * 4 + c];
-      }
-    }
-    for (int x = 0; x < outWidth; ++x) {
-      const TXPixWeight* tap = table.TapData(x);
-      const int n = table.Count(x);
-      Float8 acc01 = {}, acc23 = {};
-      for (int k = 0; k < n; ++k) {
-        const float* p = rowf + static_cast<size_t>(tap[k].src) * (kBlock * 4);
-        const float w = tap[k].weight;
-        MulAdd8(acc01, w, p);
-        MulAdd8(acc23, w, p + 8);
-      }
-      float lanes[kBlock * 4];
-      std::memcpy(lanes, &acc01, sizeof acc01);
-      std::memcpy(lanes + 8, &acc23, sizeof acc23);
-      for (int r = 0; r < kBlock; ++r) std::memcpy(sums + r * outValues + x * 4, lanes + r * 4, 4 * sizeof(float));
-    }
-    // Round whole rows (a short block's repeated rows are not written).
-    for (int r = 0; r < rows; ++r) {
-      uint8_t* o = outRow(y0 + r);
-      const float* f = sums + r * outValues;
-      RoundRow(o, f, outValues);
-      if constexpr (!kFilterFourth) CopyFourthBytes(o, s[r], table, outWidth);
+// The horizontal pass's copy of its table's taps: every column padded to the
+// same count with taps of weight 0 on its last source pixel (adding +0 after
+// the last tap changes no sum), so that its inner loop never depends on a
+// column's count; and each src made src x 8, so that the pass finds the
+// widened pixel at rowf + 2 x src (rowf in floats) with a scaled index (8 x 250
+// million still fits an int32).
+struct TXBlockTaps {
+  const TXPixWeightMap* table = nullptr;  // columns and last sources
+  std::vector<TXPixWeight> taps;           // table->Columns() x count
+  int count = 0;
+  std::vector<int32_t> reach;  // per column: 1 + the greatest source pixel it or a column before it reads
+};
+
+constexpr int32_t kBlockTapScale = kBlockValues / 2;
+static_assert(kMaxPicturePixels * kBlockTapScale <= INT32_MAX);
+
+// Throws std::bad_alloc when memory is short.
+TXBlockTaps BlockTaps(const TXPixWeightMap& table) {
+  TXBlockTaps block;
+  block.table = &table;
+  for (int x = 0; x < table.Columns(); ++x) block.count = std::max(block.count, table.Count(x));
+  block.taps.resize(static_cast<size_t>(table.Columns()) * static_cast<size_t>(block.count));
+  block.reach.resize(static_cast<size_t>(table.Columns()));
+  int32_t reach = 0;
+  for (int x = 0; x < table.Columns(); ++x) {
+    for (const TXPixWeight& tap : table.Taps(x)) reach = std::max(reach, tap.src + 1);
+    block.reach[static_cast<size_t>(x)] = reach;
+    TXPixWeight* out = block.taps.data() + static_cast<size_t>(x) * static_cast<size_t>(block.count);
+    const int32_t pad = std::max(table.LastSource(x), 0) * kBlockTapScale;
+    for (int k = 0; k < block.count; ++k) {
+      out[k] = k < table.Count(x) ? TXPixWeight{table.TapData(x)[k].src * kBlockTapScale, table.TapData(x)[k].weight}
+                                  : TXPixWeight{pad, 0.0f};
     }
   }
+  return block;
 }
 
-// inRow(j) gives intermediate row j, each `columns` pixels.
-template <bool kFilterFourth, typename InRow>
-KELO_INLINE void VerticalRows(const InRow& inRow, int columns, const TXPixWeightMap& table, TXBitmap& dst,
-                              int rowBegin, int rowEnd, float* acc) {
-  const int values = columns * 4;
-  for (int y = rowBegin; y < rowEnd; ++y) {
-    const TXPixWeight* tap = table.TapData(y);
-    const int n = table.Count(y);
-    uint8_t* d = dst.ScanLine(y);
-    if (n == 0) {
-      std::memset(d, 0, static_cast<size_t>(values));
-      continue;
-    }
-    {
-      const uint8_t* row = inRow(tap[0].src);
-      const float w = tap[0].weight;
-      for (int i = 0; i < values; ++i) acc[i] = w * row[i];
-    }
-    for (int k = 1; k < n; ++k) {
-      const uint8_t* row = inRow(tap[k].src);
-      const float w = tap[k].weight;
-      for (int i = 0; i < values; ++i) acc[i] += w * row[i];
-    }
-    RoundRow(d, acc, values);
-    if constexpr (!kFilterFourth) {
-      const uint8_t* last = inRow(tap[n - 1].src);
-      for (int i = 3; i < values; i += 4) d[i] = last[i];
-    }
+// The two bodies of each pass.
+struct TXHorizontalJob {
+  const uint8_t* const* srcRows;
+  int srcWidth;
+  const TXBlockTaps* taps;
+  uint8_t* const* outRows;
+  int count;
+  TXFourthByte fourth;
+  float* scratch;
+};
+
+struct TXVerticalJob {
+  const uint8_t* const* ring;
+  int ringSize;
+  int columns;
+  const TXPixWeightMap* table;
+  TXBitmap* dst;
+  int rowBegin, rowEnd;
+  TXFourthByte fourth;
+  const uint8_t** rowp;
+};
+
+namespace plain {
+#define KELO_PASSES_ON_AVX512 0
+#define KELO_PASSES_ON_AVX2 0
+#define KELO_PASSES_ON_SSE2 KELO_AVX2_PASSES
+#include "imaging/resample_passes.inc"
+#undef KELO_PASSES_ON_SSE2
+#undef KELO_PASSES_ON_AVX2
+#undef KELO_PASSES_ON_AVX512
+}  // namespace plain
+
+#if KELO_AVX2_PASSES
+// The vector bodies: every function in them is compiled for the unit (GCC's
+// target pragma; clang's attribute pragma does the same).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
+#pragma GCC push_options
+#pragma GCC target("avx2")
+#endif
+namespace avx2 {
+#define KELO_PASSES_ON_AVX512 0
+#define KELO_PASSES_ON_AVX2 1
+#define KELO_PASSES_ON_SSE2 0
+#include "imaging/resample_passes.inc"
+#undef KELO_PASSES_ON_SSE2
+#undef KELO_PASSES_ON_AVX2
+#undef KELO_PASSES_ON_AVX512
+}  // namespace avx2
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#endif
+
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2,avx512f"))), apply_to = function)
+#else
+// GCC 12 takes the deliberately undefined vector inside its AVX-512 widening
+// intrinsics for an uninitialised variable.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC push_options
+#pragma GCC target("avx2,avx512f")
+#endif
+namespace avx512 {
+#define KELO_PASSES_ON_AVX512 1
+#define KELO_PASSES_ON_AVX2 1
+#define KELO_PASSES_ON_SSE2 0
+#include "imaging/resample_passes.inc"
+#undef KELO_PASSES_ON_SSE2
+#undef KELO_PASSES_ON_AVX2
+#undef KELO_PASSES_ON_AVX512
+}  // namespace avx512
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
+#pragma GCC pop_options
+#pragma GCC diagnostic pop
+#endif
+#endif
+
+std::atomic<TXVectorUnit> g_vectorUnitAllowed{TXVectorUnit::Avx512};
+
+// The unit the passes run on now.
+TXVectorUnit PassUnit() { return std::min(BestVectorUnit(), g_vectorUnitAllowed.load(std::memory_order_relaxed)); }
+
+void HorizontalRowsOf(const TXHorizontalJob& j) {
+#if KELO_AVX2_PASSES
+  switch (PassUnit()) {
+    case TXVectorUnit::Avx512: return avx512::HorizontalRowsOf(j);
+    case TXVectorUnit::Avx2: return avx2::HorizontalRowsOf(j);
+    case TXVectorUnit::None: break;
   }
+#endif
+  plain::HorizontalRowsOf(j);
+}
+
+void VerticalRowsOf(const TXVerticalJob& j) {
+#if KELO_AVX2_PASSES
+  switch (PassUnit()) {
+    case TXVectorUnit::Avx512: return avx512::VerticalRowsOf(j);
+    case TXVectorUnit::Avx2: return avx2::VerticalRowsOf(j);
+    case TXVectorUnit::None: break;
+  }
+#endif
+  plain::VerticalRowsOf(j);
+}
+
+// The passes over rows given by pointers: `count` source rows into as many
+// intermediate rows; and target rows [rowBegin, rowEnd) from intermediate rows
+// kept in a ring, row j in ring[j % ringSize], with room in rowp for
+// table.Rows() row pointers. Neither allocates (they run on the workers).
+void HorizontalPassRows(const uint8_t* const* srcRows, int srcWidth, const TXBlockTaps& taps,
+                        uint8_t* const* outRows, int count, TXFourthByte fourth, float* scratch) {
+  HorizontalRowsOf({srcRows, srcWidth, &taps, outRows, count, fourth, scratch});
+}
+
+void VerticalPassRing(const uint8_t* const* ring, int ringSize, int columns, const TXPixWeightMap& table,
+                      TXBitmap& dst, int rowBegin, int rowEnd, TXFourthByte fourth, const uint8_t** rowp) {
+  VerticalRowsOf({ring, ringSize, columns, &table, &dst, rowBegin, rowEnd, fourth, rowp});
+}
+
+// The row pointers of a bitmap and of an intermediate map.
+std::vector<const uint8_t*> RowsOf(const TXBitmap& b) {
+  std::vector<const uint8_t*> rows(static_cast<size_t>(b.Height()));
+  for (int y = 0; y < b.Height(); ++y) rows[static_cast<size_t>(y)] = b.ScanLine(y);
+  return rows;
+}
+std::vector<uint8_t*> RowsOf(TXRGBAMap& m) {
+  std::vector<uint8_t*> rows(static_cast<size_t>(m.Rows()));
+  for (int y = 0; y < m.Rows(); ++y) rows[static_cast<size_t>(y)] = reinterpret_cast<uint8_t*>(m.Row(y));
+  return rows;
 }
 
 // The plain stretch for tiny pictures.
@@ -182,62 +231,41 @@ bool StretchFallback(const TXBitmap& src, int width, int height, TXBitmap& dst) 
 
 }  // namespace
 
-size_t HorizontalScratch(int srcWidth, int dstWidth) {
-  return (static_cast<size_t>(srcWidth) + static_cast<size_t>(dstWidth)) * kBlock * 4;
+TXVectorUnit BestVectorUnit() {
+#if KELO_AVX2_PASSES
+  static const TXVectorUnit best = __builtin_cpu_supports("avx512f") ? TXVectorUnit::Avx512
+                                   : __builtin_cpu_supports("avx2")  ? TXVectorUnit::Avx2
+                                                                     : TXVectorUnit::None;
+  return best;
+#else
+  return TXVectorUnit::None;
+#endif
 }
 
-KELO_VECTOR_CLONES
+TXVectorUnit AllowVectorUnit(TXVectorUnit most) { return g_vectorUnitAllowed.exchange(most); }
+
+size_t HorizontalScratch(int srcWidth, int /*dstWidth*/) {
+  // The block's widened pixels, and one more to start them on a cache line.
+  return (static_cast<size_t>(srcWidth) + 1) * kBlockValues;
+}
+
 void HorizontalPass(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin, int rowEnd,
                     TXFourthByte fourth, std::span<float> scratch) {
-  const auto srcRow = [&](int y) { return src.ScanLine(y); };
-  const auto outRow = [&](int y) { return reinterpret_cast<uint8_t*>(out.Row(y)); };
-  if (fourth == TXFourthByte::Filtered) {
-    HorizontalRows<true>(srcRow, src.Width(), table, outRow, rowBegin, rowEnd, scratch.data());
-  } else {
-    HorizontalRows<false>(srcRow, src.Width(), table, outRow, rowBegin, rowEnd, scratch.data());
-  }
+  if (rowEnd <= rowBegin) return;
+  const std::vector<const uint8_t*> srcRows = RowsOf(src);
+  const std::vector<uint8_t*> outRows = RowsOf(out);
+  HorizontalPassRows(srcRows.data() + rowBegin, src.Width(), BlockTaps(table), outRows.data() + rowBegin,
+                     rowEnd - rowBegin, fourth, scratch.data());
 }
 
-KELO_VECTOR_CLONES
 void VerticalPass(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin, int rowEnd,
-                  TXFourthByte fourth, std::span<float> scratch) {
-  const auto inRow = [&](int j) { return reinterpret_cast<const uint8_t*>(in.Row(j)); };
-  if (fourth == TXFourthByte::Filtered) {
-    VerticalRows<true>(inRow, in.Columns(), table, dst, rowBegin, rowEnd, scratch.data());
-  } else {
-    VerticalRows<false>(inRow, in.Columns(), table, dst, rowBegin, rowEnd, scratch.data());
-  }
+                  TXFourthByte fourth) {
+  if (rowEnd <= rowBegin || in.Rows() <= 0) return;
+  std::vector<const uint8_t*> rows(static_cast<size_t>(in.Rows()));
+  for (int j = 0; j < in.Rows(); ++j) rows[static_cast<size_t>(j)] = reinterpret_cast<const uint8_t*>(in.Row(j));
+  std::vector<const uint8_t*> rowp(static_cast<size_t>(table.Rows()));
+  VerticalPassRing(rows.data(), in.Rows(), in.Columns(), table, dst, rowBegin, rowEnd, fourth, rowp.data());
 }
-
-namespace {
-
-// The streaming passes: `count` source rows given by pointers into as many
-// intermediate rows; and target rows [rowBegin, rowEnd) from intermediate rows
-// kept in a ring, row j in ring[j % ringSize].
-KELO_VECTOR_CLONES
-void HorizontalPassRows(const uint8_t* const* srcRows, int srcWidth, const TXPixWeightMap& table,
-                        uint8_t* const* outRows, int count, TXFourthByte fourth, float* scratch) {
-  const auto srcRow = [&](int y) { return srcRows[y]; };
-  const auto outRow = [&](int y) { return outRows[y]; };
-  if (fourth == TXFourthByte::Filtered) {
-    HorizontalRows<true>(srcRow, srcWidth, table, outRow, 0, count, scratch);
-  } else {
-    HorizontalRows<false>(srcRow, srcWidth, table, outRow, 0, count, scratch);
-  }
-}
-
-KELO_VECTOR_CLONES
-void VerticalPassRing(const uint8_t* const* ring, int ringSize, int columns, const TXPixWeightMap& table,
-                      TXBitmap& dst, int rowBegin, int rowEnd, TXFourthByte fourth, float* scratch) {
-  const auto inRow = [&](int j) { return ring[j % ringSize]; };
-  if (fourth == TXFourthByte::Filtered) {
-    VerticalRows<true>(inRow, columns, table, dst, rowBegin, rowEnd, scratch);
-  } else {
-    VerticalRows<false>(inRow, columns, table, dst, rowBegin, rowEnd, scratch);
-  }
-}
-
-}  // namespace
 
 bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel& kernel, TXFourthByte fourth,
               TXBitmap& dst, TXWeightTableCache& cache) {
@@ -267,27 +295,37 @@ bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel
   const int parts = ParallelWidth();
   TXRGBAMap inter;
   TXBitmap out(pf32bit);
-  std::vector<float> scratch;
-  const size_t scratchPer = std::max(HorizontalScratch(src.Width(), width), static_cast<size_t>(width) * 4);
-  try {
-    scratch.resize(scratchPer * static_cast<size_t>(parts));
-  } catch (const std::bad_alloc&) {
-    return Fail(ecRead, 0, "not enough memory to resample the picture");
-  }
   if (!inter.SetSize(width, src.Height()) || !out.SetSize(width, height)) {
     return Fail(ecRead, 0, "not enough memory to resample the picture");
   }
+  // Everything the workers use is made before they start: scratch floats and
+  // tap-row pointers for each part, the taps, the row pointers.
+  std::vector<float> scratch;
+  std::vector<const uint8_t*> rowp, srcRows;
+  std::vector<uint8_t*> interRows;
+  TXBlockTaps hTaps;
+  const size_t scratchPer = HorizontalScratch(src.Width(), width);
+  const size_t rowpPer = static_cast<size_t>(vTable->Rows());
+  try {
+    scratch.resize(scratchPer * static_cast<size_t>(parts));
+    rowp.resize(rowpPer * static_cast<size_t>(parts));
+    hTaps = BlockTaps(*hTable);
+    srcRows = RowsOf(src);
+    interRows = RowsOf(inter);
+  } catch (const std::bad_alloc&) {
+    return Fail(ecRead, 0, "not enough memory to resample the picture");
+  }
 
-  // Each part gets its own slice of the scratch floats.
-  auto slice = [&](int part) {
-    return std::span<float>(scratch.data() + scratchPer * static_cast<size_t>(part), scratchPer);
-  };
   ParallelRanges(
       src.Height(), int64_t{width} * hTable->Rows(),
-      [&](int part, int begin, int end) { HorizontalPass(src, *hTable, inter, begin, end, fourth, slice(part)); },
+      [&](int part, int begin, int end) {
+        HorizontalPassRows(srcRows.data() + begin, src.Width(), hTaps, interRows.data() + begin, end - begin,
+                           fourth, scratch.data() + scratchPer * static_cast<size_t>(part));
+      },
       kBlock);
   ParallelRanges(height, int64_t{width} * vTable->Rows(), [&](int part, int begin, int end) {
-    VerticalPass(inter, *vTable, out, begin, end, fourth, slice(part));
+    VerticalPassRing(interRows.data(), src.Height(), width, *vTable, out, begin, end, fourth,
+                     rowp.data() + rowpPer * static_cast<size_t>(part));
   });
   dst = std::move(out);
   return true;
@@ -348,10 +386,15 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
   TXRGBAMap ring;
   TXBitmap out(pf32bit);
   std::vector<float> scratch;
-  const size_t scratchPer = std::max(HorizontalScratch(srcWidth, width), static_cast<size_t>(width) * 4);
+  std::vector<const uint8_t*> rowp;
+  TXBlockTaps hTaps;
+  const size_t scratchPer = HorizontalScratch(srcWidth, width);
+  const size_t rowpPer = static_cast<size_t>(vTable->Rows());
   std::vector<uint8_t*> srcRows(static_cast<size_t>(band)), ringRows(static_cast<size_t>(ringSize));
   try {
     scratch.resize(scratchPer * static_cast<size_t>(parts));
+    rowp.resize(rowpPer * static_cast<size_t>(parts));
+    hTaps = BlockTaps(*hTable);
   } catch (const std::bad_alloc&) {
     return Fail(ecRead, 0, "not enough memory to resample the picture");
   }
@@ -369,7 +412,7 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
     const int first = made;
     ParallelRanges(ready - first, int64_t{width} * vTable->Rows(), [&](int part, int begin, int end) {
       VerticalPassRing(ringRows.data(), ringSize, width, *vTable, out, first + begin, first + end, fourth,
-                       slice(part));
+                       rowp.data() + rowpPer * static_cast<size_t>(part));
     });
     made = ready;
   };
@@ -383,7 +426,7 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
     ParallelRanges(
         n, int64_t{width} * hTable->Rows(),
         [&](int part, int begin, int end) {
-          HorizontalPassRows(srcRows.data() + begin, srcWidth, *hTable, outRows.data() + begin, end - begin, fourth,
+          HorizontalPassRows(srcRows.data() + begin, srcWidth, hTaps, outRows.data() + begin, end - begin, fourth,
                              slice(part));
         },
         kBlock);

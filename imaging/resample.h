@@ -73,8 +73,16 @@ size_t HorizontalScratch(int srcWidth, int dstWidth);
 void HorizontalPass(const TXBitmap& src, const TXPixWeightMap& table, TXRGBAMap& out, int rowBegin, int rowEnd,
                     TXFourthByte fourth, std::span<float> scratch);
 // VerticalPass filters `in` into target rows [rowBegin, rowEnd) of a 32-bit dst
-// (in.Columns() x table.Columns()). scratch holds at least dst.Width() x 4 floats.
+// (in.Columns() x table.Columns()).
 void VerticalPass(const TXRGBAMap& in, const TXPixWeightMap& table, TXBitmap& dst, int rowBegin, int rowEnd,
-                  TXFourthByte fourth, std::span<float> scratch);
+                  TXFourthByte fourth);
+
+// The passes run on the widest vector unit the processor has (AVX-512, AVX2)
+// and as plain x86-64 code elsewhere; all give the same bytes.
+enum class TXVectorUnit { None, Avx2, Avx512 };
+TXVectorUnit BestVectorUnit();
+// Keeps the passes to `most` or a narrower unit (tests compare them, the
+// benchmark times them); returns the limit before.
+TXVectorUnit AllowVectorUnit(TXVectorUnit most);
 
 }  // namespace kelo

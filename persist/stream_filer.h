@@ -154,6 +154,7 @@ class TXRStreamFiler : public TXFiler {
   void SetSignature(const TXFormatSignature& signature) { m_signature = signature; }
   // The level of the compressed entries of the containers it writes.
   void SetCompressionLevel(TXZCompressionLevel level) { m_level = level; }
+  TXZCompressionLevel CompressionLevel() const { return m_level; }
 
   bool LoadFromStream(TXStream& stream, TXProgress* progress = nullptr, bool raise = false) override;
   bool SaveToStream(TXStream& stream, TXProgress* progress = nullptr, bool raise = false) override;

@@ -10,10 +10,13 @@
 #include "core/file_names.h"
 #include "core/stream.h"
 #include "core/text_file.h"
+#include "imaging/codec_jpeg.h"
+#include "imaging/graphic.h"
 #include "imaging/image_object.h"
 #include "imaging/parallel.h"
 #include "imaging/thumbnail.h"
 #include "package/adv_part_data.h"
+#include "persist/container_block.h"
 
 namespace kelo {
 
@@ -172,6 +175,26 @@ TXImportOptions ImportOptionsFromSettings(TXAppSession& session) {
 
 namespace {
 
+// How much work importing a file is, to start the largest first: a JPEG's
+// pixel count, read from the header at its start (decoding and resampling go by
+// the pixels, not by how well the file compresses), else the file's size.
+uint64_t importWork(const std::string& file) {
+  std::error_code ec;
+  const uint64_t size = std::filesystem::file_size(file, ec);
+  if (ec) return 0;
+  if (TXGraphicRegistry::Instance().ClassForExtension(FileExtension(file)) != kJpegClass) return size;
+  // The frame header follows the metadata segments, which stay within 64 KB each.
+  std::vector<uint8_t> head(static_cast<size_t>(std::min<uint64_t>(size, 256 * 1024)));
+  TXFileStream stream;
+  TXSize pixels;
+  if (!stream.Open(file, FileMode::Read) || !stream.ReadExact(head.data(), head.size()) ||
+      !ReadJpegSize(head, pixels)) {
+    errors::Clear();
+    return size;
+  }
+  return static_cast<uint64_t>(pixels.width) * static_cast<uint64_t>(pixels.height);
+}
+
 // An imported picture as a record's data, with its thumbnail.
 void takePicture(TXFotoItem& f, const TXEncodedPicture& picture) {
   f.Data().TakeEncoded(picture);
@@ -196,24 +219,30 @@ TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string
   // pictures are alive than there are workers. The first file in order that
   // cannot be imported fails the whole command; files after it in order that
   // have not started yet are not started.
+  // The worker also compresses the picture and its thumbnail as the project
+  // file stores them, so that the save copies those streams instead of
+  // deflating every new picture on one thread after the pool (the same bytes).
   struct Imported {
     TXEncodedPicture picture;
     TXEncodedPicture thumbnail;
+    std::shared_ptr<const TXPackedBytes> picturePacked, thumbnailPacked;
     bool ok = false;
     TXErrorData error;
   };
+  const int level = ProjectZlibLevel();
+  const auto pack = [level](const TXEncodedPicture& encoded) -> std::shared_ptr<const TXPackedBytes> {
+    if (!encoded.HasPicture()) return nullptr;
+    TXMemoryStream stream(encoded.bytes);
+    return PackBytes(stream, level);  // null when it fails: the save compresses the picture itself
+  };
   std::vector<Imported> imported(files.size());
-  // The largest files start first, so that no worker is left alone with a big
+  // The largest imports start first, so that no worker is left alone with a big
   // photo at the end while the others have nothing to do.
-  std::vector<uint64_t> sizes(files.size(), 0);
-  for (size_t i = 0; i < files.size(); ++i) {
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(files[i], ec);
-    if (!ec) sizes[i] = size;
-  }
+  std::vector<uint64_t> work(files.size(), 0);
+  for (size_t i = 0; i < files.size(); ++i) work[i] = importWork(files[i]);
   std::vector<size_t> order(files.size());
   for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return work[a] > work[b]; });
   std::atomic<size_t> firstFailed{files.size()};
   ParallelTasks(static_cast<int>(files.size()), 0, [&](int task) {
     const size_t i = order[static_cast<size_t>(task)];
@@ -230,6 +259,8 @@ TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string
     // A thumbnail that cannot be made stays empty, as the picture slot shows it.
     MakeThumbnail(one.picture.dataClass, one.picture.bytes, kThumbnailBackground, kThumbnailBox, kThumbnailBox,
                   one.thumbnail);
+    one.picturePacked = pack(one.picture);
+    one.thumbnailPacked = pack(one.thumbnail);
     one.ok = true;
   });
   if (const size_t bad = firstFailed.load(); bad < files.size()) {
@@ -247,6 +278,8 @@ TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string
     f->SetName(std::filesystem::path(files[i]).stem().string());
     f->Data().TakeEncoded(one.picture);
     f->Thn().TakeEncoded(one.thumbnail);
+    if (one.picturePacked) f->Data().DataStream().SetPacked(one.picturePacked);
+    if (one.thumbnailPacked) f->Thn().DataStream().SetPacked(one.thumbnailPacked);
     f->SetUseInfo(true);
     f->CreateInfo();
     f->CreateDisplay();

@@ -49,13 +49,16 @@ void BM_HorizontalPass(benchmark::State& state) {
   TXRGBAMap out;
   out.SetSize(kDstW, kSrcH);
   std::vector<float> scratch(HorizontalScratch(kSrcW, kDstW));
+  const TXVectorUnit was = AllowVectorUnit(static_cast<TXVectorUnit>(state.range(0)));
   for (auto _ : state) {
     HorizontalPass(src, table, out, 0, kSrcH, TXFourthByte::LastTap, scratch);
     benchmark::ClobberMemory();
   }
+  AllowVectorUnit(was);
   state.SetItemsProcessed(state.iterations() * int64_t{kSrcW} * kSrcH);
 }
-BENCHMARK(BM_HorizontalPass)->Unit(benchmark::kMillisecond);
+// Argument: the widest vector unit allowed (2 AVX-512, 1 AVX2, 0 the plain code).
+BENCHMARK(BM_HorizontalPass)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_VerticalPass(benchmark::State& state) {
   TXRGBAMap in;
@@ -67,14 +70,15 @@ void BM_VerticalPass(benchmark::State& state) {
   BuildWeightTable(kDstH, kSrcH, ImportKernel(), table);
   TXBitmap dst(pf32bit);
   dst.SetSize(kDstW, kDstH);
-  std::vector<float> scratch(static_cast<size_t>(kDstW) * 4);
+  const TXVectorUnit was = AllowVectorUnit(static_cast<TXVectorUnit>(state.range(0)));
   for (auto _ : state) {
-    VerticalPass(in, table, dst, 0, kDstH, TXFourthByte::LastTap, scratch);
+    VerticalPass(in, table, dst, 0, kDstH, TXFourthByte::LastTap);
     benchmark::ClobberMemory();
   }
+  AllowVectorUnit(was);
   state.SetItemsProcessed(state.iterations() * int64_t{kDstW} * kDstH);
 }
-BENCHMARK(BM_VerticalPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerticalPass)->Arg(2)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_Resample(benchmark::State& state) {
   const TXBitmap& src = Photo();

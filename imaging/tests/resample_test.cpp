@@ -328,7 +328,7 @@ TEST(Resample, SplitWorkEqualsOnePiece) {
   HorizontalPass(src, h, mid, 0, 700, TXFourthByte::LastTap, scratch);
   TXBitmap whole(pf32bit);
   whole.SetSize(400, 333);
-  VerticalPass(mid, v, whole, 0, 333, TXFourthByte::LastTap, scratch);
+  VerticalPass(mid, v, whole, 0, 333, TXFourthByte::LastTap);
   for (int y = 0; y < 333; ++y) ASSERT_EQ(std::memcmp(split.ScanLine(y), whole.ScanLine(y), 400 * 4), 0) << y;
 }
 
@@ -372,6 +372,59 @@ TEST(Resample, StreamedRowsGiveTheSameBytes) {
   EXPECT_FALSE(ResampleStream(300, 400, failing, 100, 100, ImportKernel(), TXFourthByte::LastTap, out));
   EXPECT_TRUE(out.Empty());
   EXPECT_LT(given, 400);
+}
+
+TEST(Resample, EveryVectorUnitGivesThePlainBytes) {
+  if (BestVectorUnit() == TXVectorUnit::None) GTEST_SKIP() << "no vector unit on this processor";
+  // Widths that leave every remainder of the four-pixel groups and the 32- and
+  // 8-value chunks, short last blocks of rows, reductions and enlargements.
+  struct Case {
+    int sw, sh, w, h;
+  } cases[] = {{900, 700, 401, 333}, {64, 301, 50, 17}, {40, 30, 333, 410}, {501, 9, 37, 122},
+               {7, 9, 301, 203},     {250, 150, 6, 95}, {33, 1000, 5, 998}, {123, 45, 123, 46}};
+  // Fourth bytes: varying; all 255 (a photo); 255 but for one pixel.
+  const std::function<int(int, int)> fourths[] = {
+      [](int x, int y) { return (x * 31 + y * 5) & 0xFF; }, [](int, int) { return 255; },
+      [](int x, int y) { return x == 5 && y == 6 ? 17 : 255; }};
+  const auto colour = [](int x, int y) { return (x * 7 + y * 13 + (x ^ y) + x * y) & 0xFF; };
+  for (const Case& c : cases) {
+    for (size_t f = 0; f < std::size(fourths); ++f) {
+      TXBitmap src = Picture(c.sw, c.sh, colour);
+      for (int y = 0; y < c.sh; ++y) {
+        for (int x = 0; x < c.sw; ++x) {
+          src.Pixel(x, y)[1] = static_cast<uint8_t>(255 - colour(y, x));
+          src.Pixel(x, y)[3] = static_cast<uint8_t>(fourths[f](x, y));
+        }
+      }
+      TXPixWeightMap h, v;
+      ASSERT_TRUE(BuildWeightTable(c.w, c.sw, ImportKernel(), h));
+      ASSERT_TRUE(BuildWeightTable(c.h, c.sh, ImportKernel(), v));
+      for (const TXFourthByte fourth : {TXFourthByte::LastTap, TXFourthByte::Filtered}) {
+        SCOPED_TRACE(std::to_string(c.sw) + "x" + std::to_string(c.sh) + " to " + std::to_string(c.w) + "x" +
+                     std::to_string(c.h) + " fourth bytes " + std::to_string(f) +
+                     (fourth == TXFourthByte::Filtered ? " alpha" : " opaque"));
+        TXBitmap plain;
+        const TXVectorUnit was = AllowVectorUnit(TXVectorUnit::None);
+        ASSERT_TRUE(Resample(src, c.w, c.h, ImportKernel(), fourth, plain));
+        for (const TXVectorUnit unit : {TXVectorUnit::Avx2, TXVectorUnit::Avx512}) {
+          if (unit > BestVectorUnit()) continue;
+          SCOPED_TRACE(unit == TXVectorUnit::Avx2 ? "AVX2" : "AVX-512");
+          AllowVectorUnit(unit);
+          TXBitmap vector;
+          ASSERT_TRUE(Resample(src, c.w, c.h, ImportKernel(), fourth, vector));
+          ASSERT_EQ(vector.Size(), plain.Size());
+          for (int y = 0; y < c.h; ++y)
+            ASSERT_EQ(std::memcmp(vector.ScanLine(y), plain.ScanLine(y), static_cast<size_t>(c.w) * 4), 0) << y;
+        }
+        AllowVectorUnit(was);
+        // The opaque path's fourth byte is the source's under the last taps.
+        for (int y = 0; y < c.h && fourth == TXFourthByte::LastTap; ++y) {
+          for (int x = 0; x < c.w; ++x)
+            ASSERT_EQ(plain.Pixel(x, y)[3], src.Pixel(h.LastSource(x), v.LastSource(y))[3]) << x << "," << y;
+        }
+      }
+    }
+  }
 }
 
 TEST(Resample, RefusesSizesBeyondTheLimits) {

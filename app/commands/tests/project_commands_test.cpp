@@ -191,6 +191,36 @@ TEST_F(CommandsFixture, AddingManyAtOnceGivesTheBytesOfOneAtATime) {
   }
 }
 
+TEST_F(CommandsFixture, AddedPicturesComeCompressedAsTheProjectStoresThem) {
+  // The pool compresses each new picture and thumbnail at the project's level;
+  // the save copies those streams and writes the bytes it would have deflated.
+  TXImportOptions options;
+  options.resize = {240, 160};
+  const auto saved = [&](const std::string& name, bool dropPacked) {
+    TXAppSession s;
+    EXPECT_TRUE(NewProject(s, "Summer", {.author = "Ann"}, path(name)));
+    EXPECT_TRUE(AddPictures(s, pictures(5), options));
+    TXFotoCollection& fotos = s.Pack().Fotos();
+    for (int i = 0; i < PictureCount(fotos); ++i) {
+      for (TXMemoryStream* stream : {&fotos.Item(i).Data().DataStream(), &fotos.Item(i).Thn().DataStream()}) {
+        const TXPackedBytes* packed = stream->Packed();
+        EXPECT_NE(packed, nullptr) << i;
+        if (!packed) continue;
+        EXPECT_EQ(packed->level, ProjectZlibLevel());
+        EXPECT_EQ(packed->size, stream->ContentSize());
+        if (dropPacked) stream->Bytes();  // the writable bytes drop it
+      }
+    }
+    EXPECT_TRUE(SaveProject(s));
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(ReadFile(path(name), bytes));
+    return bytes;
+  };
+  const std::vector<uint8_t> packed = saved("packed.prskelo", false);
+  EXPECT_FALSE(packed.empty());
+  EXPECT_EQ(packed, saved("deflated.prskelo", true));
+}
+
 TEST_F(CommandsFixture, LoadIntoAPictureKeepsItOnFailure) {
   TXAppSession s;
   newProject(s, 1);
