@@ -349,6 +349,9 @@ bool Build(const std::string& outputFile, const std::string& packageName, TXFoto
     TXSettlingStream toSpool([&spool](std::span<const uint8_t> bytes) {
       return spool.Write(bytes.data(), bytes.size()) == bytes.size();
     });
+    // The pictures' advert files and records are mostly alike: each is
+    // compressed once (the same bytes as compressing each anew).
+    TXCompressOnce once;
     if (!TXFiler::SaveObjectToStream(toSpool, FilerClass<TXFotoPackFiler>(), package) || !toSpool.Finish())
       return Fail(ecWrite, errors::LastDetail(), "the package could not be written: " + errors::LastText());
   }

@@ -30,7 +30,7 @@ class TXSettlingStream : public TXStream {
   size_t Read(void* buffer, size_t count) override;
   size_t Write(const void* buffer, size_t count) override;
   int64_t Seek(int64_t offset, SeekOrigin origin) override;
-  int64_t Size() override { return m_settled + static_cast<int64_t>(m_window.size()); }
+  int64_t Size() override { return m_settled + static_cast<int64_t>(m_window.size() - m_front); }
   bool SetSize(int64_t size) override;
 
   // The bytes before `position` are final: they are passed on. Settling
@@ -44,8 +44,12 @@ class TXSettlingStream : public TXStream {
 
  private:
   Consumer m_consumer;
-  int64_t m_settled = 0;          // stream offset of m_window[0]
-  std::vector<uint8_t> m_window;  // the bytes not settled yet
+  // The bytes not settled yet are m_window from m_front on (settled bytes
+  // before it are dropped when they are the larger part, so that settling
+  // rarely moves what remains).
+  int64_t m_settled = 0;  // stream offset of m_window[m_front]
+  std::vector<uint8_t> m_window;
+  size_t m_front = 0;
   int64_t m_position = 0;
   bool m_failed = false;
 };

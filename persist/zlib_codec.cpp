@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,25 @@ bool ZInflateExact(std::span<const uint8_t> input, size_t size, std::vector<uint
   if (rc != LIBDEFLATE_SUCCESS || produced != size) {
     out.clear();
     return Fail(ecRead, rc, "damaged compressed data");
+  }
+  return true;
+}
+
+bool ZTryInflateExact(std::span<const uint8_t> input, size_t size, std::vector<uint8_t>& out) {
+  libdeflate_decompressor* decompressor = threadDecompressor();
+  out.clear();
+  if (!decompressor) return false;
+  try {
+    out.resize(size);
+  } catch (const std::exception&) {
+    return false;  // out of memory
+  }
+  size_t produced = 0;
+  const libdeflate_result rc =
+      libdeflate_zlib_decompress(decompressor, input.data(), input.size(), out.data(), size, &produced);
+  if (rc != LIBDEFLATE_SUCCESS || produced != size) {
+    out.clear();
+    return false;
   }
   return true;
 }

@@ -53,6 +53,9 @@ bool ZInflate(std::span<const uint8_t> input, std::vector<uint8_t>& out, size_t 
 // inflate to exactly `size` bytes (libdeflate, in one call). Fails (ecRead) on a
 // damaged or truncated stream or any other size.
 bool ZInflateExact(std::span<const uint8_t> input, size_t size, std::vector<uint8_t>& out);
+// As ZInflateExact, recording nothing: false (and `out` empty) for anything
+// but one sound stream of exactly `size` bytes, also when there is no memory.
+bool ZTryInflateExact(std::span<const uint8_t> input, size_t size, std::vector<uint8_t>& out);
 // True when `input` is one complete zlib stream that inflates to at most
 // `limit` bytes whose CRC-32 is `crc`; `size` is then their count. The bytes
 // are inflated into a buffer of this thread that is reused, and not kept. A

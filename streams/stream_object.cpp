@@ -104,6 +104,15 @@ bool TXStreamObject::ReadBinaryProperty(std::string_view name, std::span<const u
     return true;
   }
   if (!SameText(name, "CData")) return false;
+  // The size is stored before the data: a stream that inflates to exactly
+  // that many bytes is read in one call. Anything else takes the way below,
+  // which tells what is wrong.
+  if (m_size > 0 && static_cast<uint64_t>(m_size) <= container::kMaxInflatedSize &&
+      ZTryInflateExact(bytes, static_cast<size_t>(m_size), m_data.Bytes())) {
+    m_data.SetPosition(0);
+    m_damaged = false;
+    return true;
+  }
   // Inflated in chunks until the decompressor yields nothing more; anything
   // short of a complete stream leaves the object empty.
   TXSpanStream packed(bytes);
