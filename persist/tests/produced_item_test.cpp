@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/errors.h"
@@ -66,6 +67,42 @@ TEST(SettlingStream, AContainerIsPassedOnWholeWhileOnlyOneTableIsKept) {
   EXPECT_EQ(sink.Write(&byte, 1), 0u);
   EXPECT_EQ(sink.Read(&byte, 1), 0u);
   EXPECT_FALSE(sink.SetSize(10));
+}
+
+// Writes over the end of what is kept, past it (a gap of zeros), reads and
+// size changes between partial settles: the bytes passed on are those a
+// memory stream given the same calls holds.
+TEST(SettlingStream, PartialSettlesKeepTheBytesOfAnyWriteOrder) {
+  std::vector<uint8_t> passed;
+  TXSettlingStream sink([&](std::span<const uint8_t> bytes) {
+    passed.insert(passed.end(), bytes.begin(), bytes.end());
+    return true;
+  });
+  TXMemoryStream model;
+  const std::vector<uint8_t> noise = NoiseBytes(5000, 3);
+  auto write = [&](int64_t at, size_t from, size_t count) {
+    ASSERT_TRUE(sink.SetPosition(at) && model.SetPosition(at));
+    ASSERT_EQ(sink.Write(noise.data() + from, count), count);
+    ASSERT_EQ(model.Write(noise.data() + from, count), count);
+  };
+  write(0, 0, 1000);
+  ASSERT_TRUE(sink.Settle(300));    // the smaller part settled: kept in place
+  write(900, 1000, 400);            // over the end: 100 bytes replaced, 300 appended
+  ASSERT_TRUE(sink.Settle(1100));   // the larger part settled: dropped
+  write(1500, 1400, 200);           // behind a gap
+  write(1200, 1600, 10);            // inside what is kept
+  std::vector<uint8_t> back(400);
+  ASSERT_TRUE(sink.SetPosition(1150));
+  ASSERT_EQ(sink.Read(back.data(), back.size()), 400u);
+  EXPECT_TRUE(std::equal(back.begin(), back.end(), std::as_const(model).Bytes().begin() + 1150));
+  ASSERT_TRUE(sink.SetSize(1650) && model.SetSize(1650));
+  ASSERT_TRUE(sink.Settle(1650));   // everything: nothing kept
+  write(1650, 2000, 700);
+  ASSERT_TRUE(sink.Settle(1900));
+  write(1900, 2700, 1000);        // from the settled end on
+  ASSERT_TRUE(sink.Finish());
+  EXPECT_EQ(sink.Size(), model.Size());
+  EXPECT_EQ(passed, std::as_const(model).Bytes());
 }
 
 TEST(SettlingStream, AConsumerThatFailsStopsTheStream) {

@@ -104,6 +104,26 @@ TEST_F(StreamObjects, DamagedCDataLeavesTheObjectEmptyAndSaysSo) {
   EXPECT_EQ(target.Name(), "readme");  // the other properties are read
 }
 
+// The stored size only tells the reader how much to expect: compressed bytes
+// that inflate to another count are read whole all the same.
+TEST_F(StreamObjects, CDataIsReadWholeWhateverSizeIsStored) {
+  const std::string payload = std::string(3000, 'k') + "the end";
+  TXStreamObject o;
+  fill(o, payload, true);
+  const std::string text = ObjectToText(o, true);
+  const std::string stored = "Size = " + std::to_string(payload.size());
+  ASSERT_NE(text.find(stored), std::string::npos) << text;
+  for (const char* size : {"Size = 3006", "Size = 3008", "Size = 0"}) {
+    SCOPED_TRACE(size);
+    std::string edited = text;
+    edited.replace(edited.find(stored), stored.size(), size);
+    TXStreamObject target;
+    ASSERT_TRUE(LoadObjectTextInto(target, edited));
+    EXPECT_FALSE(target.DataDamaged());
+    EXPECT_EQ(std::string(target.Bytes().begin(), target.Bytes().end()), payload);
+  }
+}
+
 TEST_F(StreamObjects, RawZlibBytesStayAsTheyAre) {
   // "kelo.ini" is carried raw although its bytes are themselves a zlib stream.
   std::vector<uint8_t> ini;
