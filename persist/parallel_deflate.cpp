@@ -96,8 +96,10 @@ class TXBitReader {
     }
   }
   uint32_t Peek(int n) const { return static_cast<uint32_t>(m_buffer & ((uint64_t{1} << n) - 1)); }
+  // `n` < 64. (Masked as the machine's shift masks it, which spares the
+  // decoder's chain of dependent steps an instruction.)
   void Drop(int n) {
-    m_buffer >>= n;
+    m_buffer >>= (n & 63);
     m_count -= n;
     m_consumed += static_cast<uint64_t>(n);
   }
@@ -158,7 +160,8 @@ class TXHuffmanTable {
       uint32_t code = static_cast<uint32_t>(next[len]++), reversed = 0;
       if (len > kFastBits) continue;
       for (int i = 0; i < len; ++i, code >>= 1) reversed = (reversed << 1) | (code & 1);
-      const auto entry = static_cast<uint16_t>(sym << 4 | len);
+      // The length in the low six bits: a shift takes it as it is.
+      const auto entry = static_cast<uint16_t>(sym << 6 | len);
       for (uint32_t i = reversed; i < m_fast.size(); i += 1u << len) m_fast[i] = entry;
     }
     return true;
@@ -172,8 +175,8 @@ class TXHuffmanTable {
   int DecodeFilled(TXBitReader& in) const {
     const uint32_t bits = in.Peek(15);
     if (const uint16_t entry = m_fast[bits & ((1u << kFastBits) - 1)]) {
-      in.Drop(entry & 15);
-      return entry >> 4;
+      in.Drop(entry & 63);
+      return entry >> 6;
     }
     // Bit by bit: `code` holds the bits read so far, most significant first.
     int code = 0, first = 0, index = 0;
