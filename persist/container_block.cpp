@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <string>
@@ -501,27 +503,23 @@ bool TXKnownPackedForms::Precheck(TXStream& source, std::span<const TXBlockInfo>
     std::shared_ptr<TXPackedBytes> form;
     bool sound = false;
   };
-  // The stored bytes are read here, one block after another; only the checks
-  // run on the other cores.
-  std::vector<Job> jobs;
-  const int64_t size = source.Size();
-  for (const TXBlockInfo& block : blocks) {
-    if (block.storedSize < 2 || block.start < 0 || size < 0 || block.start > size ||
-        block.storedSize > static_cast<uint64_t>(size - block.start))
-      continue;  // left for ReadBlock to report
-    auto form = std::make_shared<TXPackedBytes>();
-    form->zlib.resize(static_cast<size_t>(block.storedSize));
-    if (!source.SetPosition(block.start) || !source.ReadExact(form->zlib.data(), form->zlib.size())) return false;
-    form->level = ZlibStreamLevel(form->zlib);
-    if (form->level < 0) continue;
-    form->crc = block.crc;
-    form->unpack = UnpackZlib;
-    jobs.push_back({block, std::move(form)});
-  }
-  const uint64_t checkLimit = std::min<uint64_t>(limit, size_t{1} << 30);
+  // The stored bytes are read here, one block after another; the other cores
+  // check each block as soon as it is read, and this thread joins them once
+  // everything is read.
+  std::vector<Job> jobs(blocks.size());  // never moves while the checks run
+  size_t ready = 0;                      // jobs read (guarded by `mutex`)
+  bool reading = true;                   // more may come (guarded by `mutex`)
+  std::mutex mutex;
+  std::condition_variable published;
   std::atomic<size_t> next{0};
+  const uint64_t checkLimit = std::min<uint64_t>(limit, size_t{1} << 30);
   auto work = [&] {
-    for (size_t i; (i = next.fetch_add(1)) < jobs.size();) {
+    for (size_t i = next.fetch_add(1);; i = next.fetch_add(1)) {
+      {
+        std::unique_lock lock(mutex);
+        published.wait(lock, [&] { return i < ready || !reading; });
+        if (i >= ready) return;
+      }
       Job& job = jobs[i];
       try {
         uint64_t inflated = 0;
@@ -532,7 +530,17 @@ bool TXKnownPackedForms::Precheck(TXStream& source, std::span<const TXBlockInfo>
       }
     }
   };
-  const size_t workers = std::min<size_t>(jobs.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  auto publish = [&](size_t count, bool more) {
+    {
+      std::lock_guard lock(mutex);
+      ready = count;
+      reading = more;
+    }
+    published.notify_all();
+  };
+  const size_t workers = std::min<size_t>(blocks.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+  bool readAll = true;
+  size_t count = 0;
   {
     std::vector<std::jthread> threads;
     for (size_t i = 1; i < workers; ++i) {
@@ -542,10 +550,38 @@ bool TXKnownPackedForms::Precheck(TXStream& source, std::span<const TXBlockInfo>
         break;  // the threads that started, and this one, do the work
       }
     }
-    work();
+    const int64_t size = source.Size();
+    try {
+      for (const TXBlockInfo& block : blocks) {
+        if (block.storedSize < 2 || block.start < 0 || size < 0 || block.start > size ||
+            block.storedSize > static_cast<uint64_t>(size - block.start))
+          continue;  // left for ReadBlock to report
+        auto form = std::make_shared<TXPackedBytes>();
+        form->zlib.resize(static_cast<size_t>(block.storedSize));
+        if (!source.SetPosition(block.start) || !source.ReadExact(form->zlib.data(), form->zlib.size())) {
+          readAll = false;
+          break;
+        }
+        form->level = ZlibStreamLevel(form->zlib);
+        if (form->level < 0) continue;
+        form->crc = block.crc;
+        form->unpack = UnpackZlib;
+        jobs[count] = {block, std::move(form)};
+        publish(++count, true);
+      }
+    } catch (...) {
+      publish(0, false);  // the workers end before the exception leaves
+      throw;
+    }
+    // After a failed read nothing more is checked: no block becomes known.
+    publish(readAll ? count : 0, false);
+    if (readAll) work();
   }  // joins
-  for (Job& job : jobs)
+  if (!readAll) return false;
+  for (size_t i = 0; i < count; ++i) {
+    Job& job = jobs[i];
     if (job.sound) m_checked.emplace(BlockKey{&source, job.block.start, job.block.storedSize, job.block.crc}, std::move(job.form));
+  }
   return true;
 }
 
