@@ -75,8 +75,13 @@ size_t TXMemoryStream::Write(const void* buffer, size_t count) {
   if (count == 0) return 0;
   Unpack();
   m_packed.reset();
-  if (m_pos + count > m_data.size()) m_data.resize(m_pos + count);
-  std::memcpy(m_data.data() + m_pos, buffer, count);
+  // Bytes over the present ones replace them; the rest is appended without
+  // being zero-filled first (only a gap behind the end is).
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  if (m_pos > m_data.size()) m_data.resize(m_pos);
+  const size_t over = std::min(count, m_data.size() - m_pos);
+  if (over) std::memcpy(m_data.data() + m_pos, bytes, over);
+  m_data.insert(m_data.end(), bytes + over, bytes + count);
   m_pos += count;
   return count;
 }
