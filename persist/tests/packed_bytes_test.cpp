@@ -290,6 +290,48 @@ TEST(PackedBytes, StreamsCheckedAheadReadAsWithoutAndTheFirstDamagedOneFails) {
   }
 }
 
+// A source whose reads fail from some offset on (a file that went away).
+class FailingFrom : public TXMemoryStream {
+ public:
+  FailingFrom(std::vector<uint8_t> bytes, int64_t failAt) : TXMemoryStream(std::move(bytes)), m_failAt(failAt) {}
+  size_t Read(void* buffer, size_t count) override {
+    return Position() + static_cast<int64_t>(count) > m_failAt ? 0 : TXMemoryStream::Read(buffer, count);
+  }
+
+ private:
+  int64_t m_failAt;
+};
+
+// Checking ahead while reading: when a later block cannot be read, the ones
+// read (and maybe checked) before it are not kept either.
+TEST(PackedBytes, AStoredStreamThatCannotBeReadLeavesNoBlockCheckedAhead) {
+  std::vector<TXMemoryStream> sources;
+  for (uint32_t seed : {40u, 41u, 42u, 43u}) sources.emplace_back(sample(seed));
+  std::vector<TXMemoryStream*> items;
+  for (TXMemoryStream& s : sources) items.push_back(&s);
+  const std::vector<uint8_t> file = containerOf(items);
+  std::vector<TXBlockInfo> blocks;
+  {
+    TXSpanStream in(file);
+    TXQStream c;
+    ASSERT_TRUE(c.OpenStream(ofReadable, in));
+    blocks = c.StoredZlibItems();
+  }
+  ASSERT_EQ(blocks.size(), 4u);
+  for (size_t failing : {0u, 3u}) {
+    SCOPED_TRACE(failing);
+    FailingFrom source(file, blocks[failing].start + 1);
+    TXKnownPackedForms known;
+    EXPECT_FALSE(known.Precheck(source, blocks, UINT64_MAX));
+    for (const TXBlockInfo& block : blocks) EXPECT_EQ(known.FindChecked(source, block), nullptr);
+  }
+  // All read: every one checked ahead.
+  TXMemoryStream whole(file);
+  TXKnownPackedForms known;
+  ASSERT_TRUE(known.Precheck(whole, blocks, UINT64_MAX));
+  for (const TXBlockInfo& block : blocks) EXPECT_NE(known.FindChecked(whole, block), nullptr);
+}
+
 // Reading back a file written from packed forms: a stored stream that is a
 // known form byte for byte is taken as that very form; any other is read and
 // checked as always.
