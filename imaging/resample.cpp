@@ -292,7 +292,9 @@ bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel
   const auto vTable = cache.Get(height, src.Height(), kernel);
   if (!hTable || !vTable) return false;
 
-  const int parts = ParallelWidth();
+  // Scratch for as many parts as the row splits can ever use: inside a pool
+  // they widen once the other workers are done.
+  const int parts = ProcessorCount();
   TXRGBAMap inter;
   TXBitmap out(pf32bit);
   if (!inter.SetSize(width, src.Height()) || !out.SetSize(width, height)) {
@@ -379,8 +381,8 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
   // soon as the rows it needs are in, and a band of new rows can only replace
   // rows that no target row still to come reads, so the ring holds the widest
   // need plus one band.
-  const int parts = ParallelWidth();
-  const int band = std::min(srcHeight, parts > 1 ? kBlock * 16 : kBlock * 4);
+  const int parts = ProcessorCount();
+  const int band = std::min(srcHeight, ParallelWidth() > 1 ? kBlock * 16 : kBlock * 4);
   const int ringSize = std::min(srcHeight, span + band);
   TXBitmap bandRows(pf32bit);
   TXRGBAMap ring;
