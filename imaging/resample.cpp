@@ -380,11 +380,13 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
   // rows are split over several (fewer thread starts). A target row is made as
   // soon as the rows it needs are in, and a band of new rows can only replace
   // rows that no target row still to come reads, so the ring holds the widest
-  // need plus one band.
+  // need plus one band. There are two band buffers: with a second core free, the
+  // next band is read while this one is filtered (the same rows in the same
+  // order, so the same bytes).
   const int parts = ProcessorCount();
   const int band = std::min(srcHeight, ParallelWidth() > 1 ? kBlock * 16 : kBlock * 4);
   const int ringSize = std::min(srcHeight, span + band);
-  TXBitmap bandRows(pf32bit);
+  TXBitmap bandRows[2] = {TXBitmap(pf32bit), TXBitmap(pf32bit)};
   TXRGBAMap ring;
   TXBitmap out(pf32bit);
   std::vector<float> scratch;
@@ -392,18 +394,24 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
   TXBlockTaps hTaps;
   const size_t scratchPer = HorizontalScratch(srcWidth, width);
   const size_t rowpPer = static_cast<size_t>(vTable->Rows());
-  std::vector<uint8_t*> srcRows(static_cast<size_t>(band)), ringRows(static_cast<size_t>(ringSize));
+  std::vector<uint8_t*> srcRows[2], ringRows;
   try {
     scratch.resize(scratchPer * static_cast<size_t>(parts));
     rowp.resize(rowpPer * static_cast<size_t>(parts));
     hTaps = BlockTaps(*hTable);
+    srcRows[0].resize(static_cast<size_t>(band));
+    srcRows[1].resize(static_cast<size_t>(band));
+    ringRows.resize(static_cast<size_t>(ringSize));
   } catch (const std::bad_alloc&) {
     return Fail(ecRead, 0, "not enough memory to resample the picture");
   }
-  if (!bandRows.SetSize(srcWidth, band) || !ring.SetSize(width, ringSize) || !out.SetSize(width, height)) {
+  if (!bandRows[0].SetSize(srcWidth, band) || !ring.SetSize(width, ringSize) || !out.SetSize(width, height) ||
+      (band < srcHeight && !bandRows[1].SetSize(srcWidth, band))) {
     return Fail(ecRead, 0, "not enough memory to resample the picture");
   }
-  for (int i = 0; i < band; ++i) srcRows[static_cast<size_t>(i)] = bandRows.ScanLine(i);
+  for (int b = 0; b < 2; ++b)
+    if (!bandRows[b].Empty())
+      for (int i = 0; i < band; ++i) srcRows[b][static_cast<size_t>(i)] = bandRows[b].ScanLine(i);
   for (int i = 0; i < ringSize; ++i) ringRows[static_cast<size_t>(i)] = reinterpret_cast<uint8_t*>(ring.Row(i));
   auto slice = [&](int part) { return scratch.data() + scratchPer * static_cast<size_t>(part); };
 
@@ -420,20 +428,47 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
   };
   makeReady(0);  // target rows without taps
   std::vector<uint8_t*> outRows(static_cast<size_t>(band));
-  for (int produced = 0; produced < srcHeight;) {
-    const int n = std::min(band, srcHeight - produced);
-    if (!source(srcRows.data(), n)) return false;
+  // Filters the n source rows in buffer b (rows produced .. produced + n - 1)
+  // into the ring and makes the target rows that are then ready.
+  auto filter = [&](int b, int produced, int n) {
     for (int i = 0; i < n; ++i)
       outRows[static_cast<size_t>(i)] = ringRows[static_cast<size_t>((produced + i) % ringSize)];
     ParallelRanges(
         n, int64_t{width} * hTable->Rows(),
         [&](int part, int begin, int end) {
-          HorizontalPassRows(srcRows.data() + begin, srcWidth, hTaps, outRows.data() + begin, end - begin, fourth,
-                             slice(part));
+          HorizontalPassRows(srcRows[b].data() + begin, srcWidth, hTaps, outRows.data() + begin, end - begin,
+                             fourth, slice(part));
         },
         kBlock);
-    produced += n;
-    makeReady(produced);
+    makeReady(produced + n);
+  };
+  int cur = 0;
+  int n = band;
+  if (!source(srcRows[cur].data(), n)) return false;
+  for (int produced = 0; produced < srcHeight; produced += n, n = std::min(band, srcHeight - produced)) {
+    const int following = std::min(band, srcHeight - produced - n);
+    if (following > 0 && ParallelWidth() > 1) {
+      // The read may run on the pool's other thread, and the pool's workers keep
+      // their own error records: a failed read's record is brought back.
+      bool read = true;
+      TXErrorData readError;
+      ParallelTasks(2, 2, [&](int task) {
+        if (task == 0) {
+          filter(cur, produced, n);
+        } else if (!source(srcRows[1 - cur].data(), following)) {
+          read = false;
+          readError = errors::Current();
+        }
+      });
+      if (!read) {
+        errors::SetError(readError.code, readError.detail, readError.text);
+        return false;
+      }
+    } else {
+      filter(cur, produced, n);
+      if (following > 0 && !source(srcRows[1 - cur].data(), following)) return false;
+    }
+    cur = 1 - cur;
   }
   dst = std::move(out);
   return true;

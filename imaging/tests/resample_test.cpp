@@ -362,16 +362,28 @@ TEST(Resample, StreamedRowsGiveTheSameBytes) {
         ASSERT_EQ(std::memcmp(streamed.ScanLine(y), whole.ScanLine(y), static_cast<size_t>(c.w) * 4), 0) << y;
     }
   }
-  // A source that fails stops the resampling with nothing made.
-  TXBitmap out;
-  int given = 0;
-  const auto failing = [&](uint8_t* const*, int count) {
-    given += count;
-    return given < 100;
-  };
-  EXPECT_FALSE(ResampleStream(300, 400, failing, 100, 100, ImportKernel(), TXFourthByte::LastTap, out));
-  EXPECT_TRUE(out.Empty());
-  EXPECT_LT(given, 400);
+  // A source that fails stops the resampling with nothing made, and its error
+  // record reaches the caller also when the read ran on another core while the
+  // band before it was filtered (which thread reads is up to the pool; with a
+  // wide band to filter it is mostly the other one).
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    TXBitmap out;
+    int given = 0;
+    const auto failing = [&](uint8_t* const*, int count) {
+      given += count;
+      if (given < 100) return true;
+      return Fail(ecRead, given, "the photo ends early");
+    };
+    errors::Clear();
+    EXPECT_FALSE(ResampleStream(4000, 400, failing, 1000, 100, ImportKernel(), TXFourthByte::LastTap, out));
+    EXPECT_TRUE(out.Empty());
+    EXPECT_LT(given, 400);
+    const TXErrorData error = errors::Current();
+    EXPECT_EQ(error.code, ecRead);
+    EXPECT_EQ(error.detail, given);
+    EXPECT_EQ(error.text, "the photo ends early");
+  }
+  errors::Clear();
 }
 
 TEST(Resample, EveryVectorUnitGivesThePlainBytes) {
