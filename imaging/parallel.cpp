@@ -87,13 +87,15 @@ void ParallelTasks(int count, int workers, const std::function<void(int task)>& 
   TXTaskPool pool;
   pool.cores = cores;
   pool.busy.store(workers);
-  std::atomic<int> next{0};
+  // Task 0 is the calling thread's own (its memory is warm); the others take
+  // the rest in turn.
+  std::atomic<int> next{1};
   RunParts(workers, [&](int part) {
     const TXTaskPool* const saved = t_pool;
     t_pool = &pool;
     const uint32_t id = errors::CurrentThreadId();
     if (part > 0) errors::RegisterThread(id);
-    for (int task = next.fetch_add(1); task < count; task = next.fetch_add(1)) fn(task);
+    for (int task = part == 0 ? 0 : next.fetch_add(1); task < count; task = next.fetch_add(1)) fn(task);
     pool.busy.fetch_sub(1);
     if (part > 0) errors::UnregisterThread(id);
     t_pool = saved;

@@ -30,11 +30,11 @@ int ProcessorCount();
 
 // Runs fn(task) once for every task in [0, count), each on one thread, at most
 // `workers` at a time (the calling thread is one of them; 0 or less means one
-// per core). Tasks start in order. While they run, each worker's ParallelRanges
-// gets an even share of the cores among the workers that still have tasks (at
-// least 1 thread), so two tasks on two cores filter on one thread each instead
-// of four threads fighting for two cores, and the last task running alone uses
-// them all.
+// per core). Task 0 runs on the calling thread; the others start in order.
+// While they run, each worker's ParallelRanges gets an even share of the cores
+// among the workers that still have tasks (at least 1 thread), so two tasks on
+// two cores filter on one thread each instead of four threads fighting for two
+// cores, and the last task running alone uses them all.
 // Worker threads have their own error records; a task that fails should copy
 // what it needs from errors::Current() before it returns. If a thread cannot be
 // started, the others take its tasks. fn must not throw.

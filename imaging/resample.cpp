@@ -448,8 +448,8 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
   for (int produced = 0; produced < srcHeight; produced += n, n = std::min(band, srcHeight - produced)) {
     const int following = std::min(band, srcHeight - produced - n);
     if (following > 0 && ParallelWidth() > 1) {
-      // The read may run on the pool's other thread, and the pool's workers keep
-      // their own error records: a failed read's record is brought back.
+      // The filter runs here and the read on the pool's other thread, whose
+      // error record is its own: a failed read's record is brought back.
       bool read = true;
       TXErrorData readError;
       ParallelTasks(2, 2, [&](int task) {

@@ -259,8 +259,10 @@ TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string
     // A thumbnail that cannot be made stays empty, as the picture slot shows it.
     // The picture is compressed beside it when this worker has a core to spare
     // (the last pictures, once the other workers have nothing left to start).
+    // The thumbnail's large bitmaps are made on this thread, whose freed memory
+    // is already paged in.
     ParallelTasks(2, 0, [&](int part) {
-      if (part == 0) {
+      if (part == 1) {
         one.picturePacked = pack(one.picture);
         return;
       }

@@ -22,8 +22,12 @@ TEST(ParallelTasks, EveryTaskOnceWithTheCoresShared) {
     SCOPED_TRACE(workers);
     std::vector<std::atomic<int>> runs(37);
     std::atomic<int> widest{0}, narrowest{1000};
+    const uint32_t caller = errors::CurrentThreadId();
     ParallelTasks(37, workers, [&](int task) {
       runs[static_cast<size_t>(task)].fetch_add(1);
+      if (task == 0) {
+        EXPECT_EQ(errors::CurrentThreadId(), caller);  // the first task is the caller's
+      }
       widest = std::max(widest.load(), ParallelWidth());
       narrowest = std::min(narrowest.load(), ParallelWidth());
       // Rows split inside a task still cover every row once.
