@@ -334,7 +334,8 @@ bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel
 }
 
 bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int width, int height,
-                    const TXFilterKernel& kernel, TXFourthByte fourth, TXBitmap& dst, TXWeightTableCache& cache) {
+                    const TXFilterKernel& kernel, TXFourthByte fourth, TXBitmap& dst, TXWeightTableCache& cache,
+                    const TXRowSink& made) {
   dst = TXBitmap(pf32bit);
   if (srcWidth <= 0 || srcHeight <= 0) return true;
   if (!CheckPictureSize(srcWidth, srcHeight, "source picture")) return false;
@@ -347,7 +348,12 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
     std::vector<uint8_t*> rows(static_cast<size_t>(srcHeight));
     for (int y = 0; y < srcHeight; ++y) rows[static_cast<size_t>(y)] = src.ScanLine(y);
     if (!source(rows.data(), srcHeight)) return false;
-    return StretchFallback(src, width, height, dst);
+    if (!StretchFallback(src, width, height, dst)) return false;
+    if (made && !made(dst, 0, height)) {
+      dst = TXBitmap(pf32bit);
+      return false;
+    }
+    return true;
   }
 
   const auto hTable = cache.Get(width, srcWidth, kernel);
@@ -415,18 +421,19 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
   for (int i = 0; i < ringSize; ++i) ringRows[static_cast<size_t>(i)] = reinterpret_cast<uint8_t*>(ring.Row(i));
   auto slice = [&](int part) { return scratch.data() + scratchPer * static_cast<size_t>(part); };
 
-  int made = 0;  // target rows made
+  int done = 0;  // target rows made
   auto makeReady = [&](int produced) {
-    int ready = made;
+    int ready = done;
     while (ready < height && hi[static_cast<size_t>(ready)] < produced) ++ready;
-    const int first = made;
+    const int first = done;
     ParallelRanges(ready - first, int64_t{width} * vTable->Rows(), [&](int part, int begin, int end) {
       VerticalPassRing(ringRows.data(), ringSize, width, *vTable, out, first + begin, first + end, fourth,
                        rowp.data() + rowpPer * static_cast<size_t>(part));
     });
-    made = ready;
+    done = ready;
+    return !made || ready == first || made(out, first, ready);
   };
-  makeReady(0);  // target rows without taps
+  if (!makeReady(0)) return false;  // target rows without taps
   std::vector<uint8_t*> outRows(static_cast<size_t>(band));
   // Filters the n source rows in buffer b (rows produced .. produced + n - 1)
   // into the ring and makes the target rows that are then ready.
@@ -440,7 +447,7 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
                              fourth, slice(part));
         },
         kBlock);
-    makeReady(produced + n);
+    return makeReady(produced + n);
   };
   int cur = 0;
   int n = band;
@@ -450,11 +457,11 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
     if (following > 0 && ParallelWidth() > 1) {
       // The filter runs here and the read on the pool's other thread, whose
       // error record is its own: a failed read's record is brought back.
-      bool read = true;
+      bool read = true, filtered = true;
       TXErrorData readError;
       ParallelTasks(2, 2, [&](int task) {
         if (task == 0) {
-          filter(cur, produced, n);
+          filtered = filter(cur, produced, n);
         } else if (!source(srcRows[1 - cur].data(), following)) {
           read = false;
           readError = errors::Current();
@@ -464,8 +471,9 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
         errors::SetError(readError.code, readError.detail, readError.text);
         return false;
       }
+      if (!filtered) return false;
     } else {
-      filter(cur, produced, n);
+      if (!filter(cur, produced, n)) return false;
       if (following > 0 && !source(srcRows[1 - cur].data(), following)) return false;
     }
     cur = 1 - cur;
