@@ -213,26 +213,37 @@ struct Encoder {
   Destination dest;
 };
 
-bool GuardedEncode(Encoder& e, const TXBitmap& bitmap, int quality, TXJpegTables tables) {
+bool GuardedStartEncode(Encoder& e, int width, int height, TXPixelFormat format, int quality,
+                        TXJpegTables tables) {
   if (setjmp(e.err.jump)) return false;
   jpeg_create_compress(&e.cinfo);
   e.dest.pub.init_destination = InitDestination;
   e.dest.pub.empty_output_buffer = EmptyOutput;
   e.dest.pub.term_destination = TermDestination;
   e.cinfo.dest = &e.dest.pub;
-  e.cinfo.image_width = static_cast<JDIMENSION>(bitmap.Width());
-  e.cinfo.image_height = static_cast<JDIMENSION>(bitmap.Height());
-  e.cinfo.input_components = bitmap.BytesPerPixel();
-  e.cinfo.in_color_space = bitmap.Format() == pf32bit ? JCS_EXT_BGRX : JCS_EXT_BGR;
+  e.cinfo.image_width = static_cast<JDIMENSION>(width);
+  e.cinfo.image_height = static_cast<JDIMENSION>(height);
+  e.cinfo.input_components = format == pf32bit ? 4 : 3;
+  e.cinfo.in_color_space = format == pf32bit ? JCS_EXT_BGRX : JCS_EXT_BGR;
   jpeg_set_defaults(&e.cinfo);
   jpeg_set_quality(&e.cinfo, quality, TRUE);
   e.cinfo.optimize_coding = tables == TXJpegTables::Optimized ? TRUE : FALSE;
   jpeg_start_compress(&e.cinfo, TRUE);
-  while (e.cinfo.next_scanline < e.cinfo.image_height) {
+  return true;
+}
+
+bool GuardedWriteLines(Encoder& e, const uint8_t* const* rows, int count) {
+  if (setjmp(e.err.jump)) return false;
+  for (int i = 0; i < count; ++i) {
     // The library does not write through its row pointers.
-    JSAMPROW row = const_cast<JSAMPROW>(bitmap.ScanLine(static_cast<int>(e.cinfo.next_scanline)));
+    JSAMPROW row = const_cast<JSAMPROW>(rows[i]);
     jpeg_write_scanlines(&e.cinfo, &row, 1);
   }
+  return true;
+}
+
+bool GuardedFinishEncode(Encoder& e) {
+  if (setjmp(e.err.jump)) return false;
   jpeg_finish_compress(&e.cinfo);
   return true;
 }
@@ -352,21 +363,77 @@ bool ReadJpegSize(std::span<const uint8_t> bytes, TXSize& size) {
   return true;
 }
 
+struct TXJpegLineWriter::State {
+  Encoder e;
+  bool started = false;
+};
+
+TXJpegLineWriter::TXJpegLineWriter() = default;
+
+TXJpegLineWriter::~TXJpegLineWriter() { Close(); }
+
+void TXJpegLineWriter::Close() {
+  if (m && m->started) jpeg_destroy_compress(&m->e.cinfo);
+  m.reset();
+}
+
+bool TXJpegLineWriter::Failed() {
+  const std::string reason = m ? std::string(m->e.err.message) : std::string();
+  Close();
+  if (m_out) m_out->clear();
+  return Fail(ecWrite, 0, "cannot encode the JPEG picture: " + reason);
+}
+
+bool TXJpegLineWriter::Start(int width, int height, TXPixelFormat format, int quality, std::vector<uint8_t>& out,
+                             TXJpegTables tables) {
+  Close();
+  out.clear();
+  m_out = &out;
+  m_height = height;
+  m_written = 0;
+  if (width <= 0 || height <= 0) return Fail(ecWrite, 0, "cannot encode an empty picture as JPEG");
+  m = std::make_unique<State>();  // the output buffer makes it too large for the stack
+  std::memset(&m->e, 0, sizeof(Encoder));
+  m->e.cinfo.err = &m->e.err.pub;
+  InitErrors(m->e.err);
+  m->e.dest.out = &out;
+  m->started = true;  // jpeg_create_compress runs first, so destroying is always safe
+  if (!GuardedStartEncode(m->e, width, height, format, std::clamp(quality, 1, 100), tables)) return Failed();
+  return true;
+}
+
+bool TXJpegLineWriter::WriteLines(const uint8_t* const* rows, int count) {
+  if (!m) return Fail(ecWrite, 0, "cannot encode the JPEG picture: no picture is started");
+  if (count < 0 || count > m_height - m_written) {
+    Close();
+    if (m_out) m_out->clear();
+    return Fail(ecWrite, 0, "cannot encode the JPEG picture: more lines than the picture has");
+  }
+  if (!GuardedWriteLines(m->e, rows, count)) return Failed();
+  m_written += count;
+  return true;
+}
+
+bool TXJpegLineWriter::Finish() {
+  if (!m) return Fail(ecWrite, 0, "cannot encode the JPEG picture: no picture is started");
+  if (m_written != m_height) {
+    Close();
+    if (m_out) m_out->clear();
+    return Fail(ecWrite, 0, "cannot encode the JPEG picture: lines are missing");
+  }
+  if (!GuardedFinishEncode(m->e)) return Failed();
+  Close();
+  return true;
+}
+
 bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out, TXJpegTables tables) {
   out.clear();
   if (bitmap.Empty()) return Fail(ecWrite, 0, "cannot encode an empty picture as JPEG");
-  auto e = std::make_unique<Encoder>();  // the output buffer makes it too large for the stack
-  std::memset(e.get(), 0, sizeof(Encoder));
-  e->cinfo.err = &e->err.pub;
-  InitErrors(e->err);
-  e->dest.out = &out;
-  const bool ok = GuardedEncode(*e, bitmap, std::clamp(quality, 1, 100), tables);
-  jpeg_destroy_compress(&e->cinfo);
-  if (!ok) {
-    out.clear();
-    return Fail(ecWrite, 0, std::string("cannot encode the JPEG picture: ") + e->err.message);
-  }
-  return true;
+  TXJpegLineWriter writer;
+  if (!writer.Start(bitmap.Width(), bitmap.Height(), bitmap.Format(), quality, out, tables)) return false;
+  std::vector<const uint8_t*> rows(static_cast<size_t>(bitmap.Height()));
+  for (int y = 0; y < bitmap.Height(); ++y) rows[static_cast<size_t>(y)] = bitmap.ScanLine(y);
+  return writer.WriteLines(rows.data(), bitmap.Height()) && writer.Finish();
 }
 
 }  // namespace kelo

@@ -64,4 +64,32 @@ enum class TXJpegTables { Standard, Optimized };
 bool EncodeJpeg(const TXBitmap& bitmap, int quality, std::vector<uint8_t>& out,
                 TXJpegTables tables = TXJpegTables::Standard);
 
+// Encodes a picture handed over a few rows at a time from the top: the same
+// bytes as EncodeJpeg of the whole bitmap, while the rows are still being made.
+// A failure records the reason, clears out and ends the picture.
+class TXJpegLineWriter {
+ public:
+  TXJpegLineWriter();
+  ~TXJpegLineWriter();
+  TXJpegLineWriter(const TXJpegLineWriter&) = delete;
+  TXJpegLineWriter& operator=(const TXJpegLineWriter&) = delete;
+
+  // Starts a width x height picture of 24- or 32-bit rows, with EncodeJpeg's
+  // settings; out (which must outlive the writing) receives the whole file.
+  bool Start(int width, int height, TXPixelFormat format, int quality, std::vector<uint8_t>& out,
+             TXJpegTables tables = TXJpegTables::Standard);
+  // Writes the next `count` rows (each width x 3 or 4 bytes).
+  bool WriteLines(const uint8_t* const* rows, int count);
+  // Ends the picture once every row is written.
+  bool Finish();
+
+ private:
+  void Close();
+  bool Failed();
+  struct State;
+  std::unique_ptr<State> m;
+  std::vector<uint8_t>* m_out = nullptr;
+  int m_height = 0, m_written = 0;
+};
+
 }  // namespace kelo

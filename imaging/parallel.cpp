@@ -12,8 +12,14 @@ namespace kelo {
 
 namespace {
 
-// The calling thread's share of the cores inside ParallelTasks (0: all of them).
-thread_local int t_share = 0;
+// The pool the calling thread works for inside ParallelTasks (null: none).
+// Its cores are shared among the workers that still have tasks: once a worker
+// finds no task left, the others' next row splits may use its core too.
+struct TXTaskPool {
+  int cores = 1;
+  std::atomic<int> busy{0};
+};
+thread_local const TXTaskPool* t_pool = nullptr;
 
 // Starts threads 1 .. parts - 1 running work(part) and runs work(0) here; a
 // thread that cannot be started leaves its share to the others.
@@ -39,7 +45,10 @@ int ProcessorCount() {
   return count;
 }
 
-int ParallelWidth() { return t_share > 0 ? t_share : ProcessorCount(); }
+int ParallelWidth() {
+  if (t_pool == nullptr) return ProcessorCount();
+  return std::max(1, t_pool->cores / std::max(1, t_pool->busy.load(std::memory_order_relaxed)));
+}
 
 void ParallelRanges(int count, int64_t workPerItem, const std::function<void(int, int, int)>& fn, int grain,
                     int64_t minWork) {
@@ -71,18 +80,25 @@ void ParallelTasks(int count, int workers, const std::function<void(int task)>& 
     for (int task = 0; task < count; ++task) fn(task);
     return;
   }
-  // The share is fixed for the whole run: a task that starts while the others
-  // finish their last tasks keeps to it, so no core is ever asked for twice.
-  const int share = std::max(1, cores / workers);
-  std::atomic<int> next{0};
+  // Each worker's share is the pool's cores over the workers still busy: while
+  // all run, two tasks on two cores filter on one thread each instead of four
+  // threads fighting for two cores; a worker leaves the count only when no task
+  // is left for it, so a core is never asked for twice.
+  TXTaskPool pool;
+  pool.cores = cores;
+  pool.busy.store(workers);
+  // Task 0 is the calling thread's own (its memory is warm); the others take
+  // the rest in turn.
+  std::atomic<int> next{1};
   RunParts(workers, [&](int part) {
-    const int saved = t_share;
-    t_share = share;
+    const TXTaskPool* const saved = t_pool;
+    t_pool = &pool;
     const uint32_t id = errors::CurrentThreadId();
     if (part > 0) errors::RegisterThread(id);
-    for (int task = next.fetch_add(1); task < count; task = next.fetch_add(1)) fn(task);
+    for (int task = part == 0 ? 0 : next.fetch_add(1); task < count; task = next.fetch_add(1)) fn(task);
+    pool.busy.fetch_sub(1);
     if (part > 0) errors::UnregisterThread(id);
-    t_share = saved;
+    t_pool = saved;
   });
 }
 

@@ -35,11 +35,21 @@ bool ImportDecoded(const TXPicture& picture, const TXImportOptions& options, TXB
 
 enum class TXStreamed { Done, Failed, NotSuitable };
 
+// The quality an import is encoded with. Huffman tables fitted to the picture:
+// files 6 to 10 % smaller at quality 80 for a few milliseconds more, the pixels
+// unchanged.
+int ImportQuality(const TXImportOptions& options) {
+  return options.autoCompress ? kImportQualityCompressed : kImportQualityFull;
+}
+constexpr TXJpegTables kImportTables = TXJpegTables::Optimized;
+
 // An upright JPEG resized to another size is resampled as its scan lines are
-// decoded, so the whole photo is never in memory: the same bytes as drawing
-// the decoded picture (an opaque picture covering the whole target is resampled
-// straight into it).
-TXStreamed ImportStreamed(const std::vector<uint8_t>& bytes, const TXImportOptions& options, TXBitmap& bitmap) {
+// decoded, so the whole photo is never in memory, and each target row is encoded
+// as soon as it is made: the same bytes as drawing the decoded picture (an
+// opaque picture covering the whole target is resampled straight into it) and
+// encoding the result.
+TXStreamed ImportStreamed(const std::vector<uint8_t>& bytes, const TXImportOptions& options,
+                          TXEncodedPicture& encoded) {
   // Cropping to fill needs the whole photo's proportions before the first line.
   if (!options.Resizes() || options.fit != TXImportFit::Stretch) return TXStreamed::NotSuitable;
   if (TXGraphicRegistry::ClassForData(bytes) != kJpegClass) return TXStreamed::NotSuitable;
@@ -47,25 +57,39 @@ TXStreamed ImportStreamed(const std::vector<uint8_t>& bytes, const TXImportOptio
   TXJpegLineReader reader;
   if (!reader.Open(bytes)) return TXStreamed::Failed;
   if (TXSize{reader.Width(), reader.Height()} == options.resize) return TXStreamed::NotSuitable;
-  const auto source = [&](uint8_t* const* rows, int count) { return reader.ReadLines(rows, count); };
-  return ResampleStream(reader.Width(), reader.Height(), source, options.resize.width, options.resize.height,
-                        ImportKernel(), TXFourthByte::LastTap, bitmap)
-             ? TXStreamed::Done
-             : TXStreamed::Failed;
+  const int width = options.resize.width, height = options.resize.height;
+  TXEncodedPicture result{std::string(kJpegClass), {}, width, height};
+  TXJpegLineWriter writer;
+  if (!writer.Start(width, height, pf32bit, ImportQuality(options), result.bytes, kImportTables)) {
+    return TXStreamed::Failed;
+  }
+  std::vector<const uint8_t*> rows;
+  const auto source = [&](uint8_t* const* lines, int count) { return reader.ReadLines(lines, count); };
+  const auto made = [&](const TXBitmap& target, int first, int end) {
+    rows.clear();
+    for (int y = first; y < end; ++y) rows.push_back(target.ScanLine(y));
+    return writer.WriteLines(rows.data(), end - first);
+  };
+  TXBitmap bitmap(pf32bit);
+  if (!ResampleStream(reader.Width(), reader.Height(), source, width, height, ImportKernel(),
+                      TXFourthByte::LastTap, bitmap, TXWeightTableCache::Global(), made) ||
+      !writer.Finish()) {
+    return TXStreamed::Failed;
+  }
+  encoded = std::move(result);
+  return TXStreamed::Done;
 }
 
 }  // namespace
 
 bool ImportPictureFile(const std::string& path, const TXImportOptions& options, TXEncodedPicture& out) {
   TXPicture picture;
-  TXBitmap bitmap(pf32bit);
-  bool drawn = false;
   const std::string className = TXGraphicRegistry::Instance().ClassForExtension(FileExtension(path));
   if (className == kJpegClass && (options.Resizes() || options.autoCompress)) {
     std::vector<uint8_t> bytes;
     if (!ReadFile(path, bytes, kMaxEncodedPictureSize)) return false;
-    switch (ImportStreamed(bytes, options, bitmap)) {
-      case TXStreamed::Done: drawn = true; break;
+    switch (ImportStreamed(bytes, options, out)) {
+      case TXStreamed::Done: return true;
       case TXStreamed::Failed: return false;
       case TXStreamed::NotSuitable:
         if (!picture.LoadFromBytes(className, std::move(bytes))) return false;
@@ -75,20 +99,16 @@ bool ImportPictureFile(const std::string& path, const TXImportOptions& options, 
     return false;
   }
 
-  if (!drawn) {
-    const TXGraphic& graphic = *picture.Graphic();
-    if (!options.Resizes() && !options.autoCompress) {
-      out = {std::string(graphic.ClassName()), graphic.LoadedBytes(), graphic.Width(), graphic.Height()};
-      return true;
-    }
-    if (!ImportDecoded(picture, options, bitmap)) return false;
+  const TXGraphic& graphic = *picture.Graphic();
+  if (!options.Resizes() && !options.autoCompress) {
+    out = {std::string(graphic.ClassName()), graphic.LoadedBytes(), graphic.Width(), graphic.Height()};
+    return true;
   }
+  TXBitmap bitmap(pf32bit);
+  if (!ImportDecoded(picture, options, bitmap)) return false;
 
   TXEncodedPicture result{std::string(kJpegClass), {}, bitmap.Width(), bitmap.Height()};
-  const int quality = options.autoCompress ? kImportQualityCompressed : kImportQualityFull;
-  // Huffman tables fitted to the picture: files 6 to 10 % smaller at quality 80
-  // for a few milliseconds more, the pixels unchanged.
-  if (!EncodeJpeg(bitmap, quality, result.bytes, TXJpegTables::Optimized)) return false;
+  if (!EncodeJpeg(bitmap, ImportQuality(options), result.bytes, kImportTables)) return false;
   out = std::move(result);
   return true;
 }

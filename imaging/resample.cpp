@@ -292,7 +292,9 @@ bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel
   const auto vTable = cache.Get(height, src.Height(), kernel);
   if (!hTable || !vTable) return false;
 
-  const int parts = ParallelWidth();
+  // Scratch for as many parts as the row splits can ever use: inside a pool
+  // they widen once the other workers are done.
+  const int parts = ProcessorCount();
   TXRGBAMap inter;
   TXBitmap out(pf32bit);
   if (!inter.SetSize(width, src.Height()) || !out.SetSize(width, height)) {
@@ -332,7 +334,8 @@ bool Resample(const TXBitmap& srcIn, int width, int height, const TXFilterKernel
 }
 
 bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int width, int height,
-                    const TXFilterKernel& kernel, TXFourthByte fourth, TXBitmap& dst, TXWeightTableCache& cache) {
+                    const TXFilterKernel& kernel, TXFourthByte fourth, TXBitmap& dst, TXWeightTableCache& cache,
+                    const TXRowSink& made) {
   dst = TXBitmap(pf32bit);
   if (srcWidth <= 0 || srcHeight <= 0) return true;
   if (!CheckPictureSize(srcWidth, srcHeight, "source picture")) return false;
@@ -345,7 +348,12 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
     std::vector<uint8_t*> rows(static_cast<size_t>(srcHeight));
     for (int y = 0; y < srcHeight; ++y) rows[static_cast<size_t>(y)] = src.ScanLine(y);
     if (!source(rows.data(), srcHeight)) return false;
-    return StretchFallback(src, width, height, dst);
+    if (!StretchFallback(src, width, height, dst)) return false;
+    if (made && !made(dst, 0, height)) {
+      dst = TXBitmap(pf32bit);
+      return false;
+    }
+    return true;
   }
 
   const auto hTable = cache.Get(width, srcWidth, kernel);
@@ -378,11 +386,13 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
   // rows are split over several (fewer thread starts). A target row is made as
   // soon as the rows it needs are in, and a band of new rows can only replace
   // rows that no target row still to come reads, so the ring holds the widest
-  // need plus one band.
-  const int parts = ParallelWidth();
-  const int band = std::min(srcHeight, parts > 1 ? kBlock * 16 : kBlock * 4);
+  // need plus one band. There are two band buffers: with a second core free, the
+  // next band is read while this one is filtered (the same rows in the same
+  // order, so the same bytes).
+  const int parts = ProcessorCount();
+  const int band = std::min(srcHeight, ParallelWidth() > 1 ? kBlock * 16 : kBlock * 4);
   const int ringSize = std::min(srcHeight, span + band);
-  TXBitmap bandRows(pf32bit);
+  TXBitmap bandRows[2] = {TXBitmap(pf32bit), TXBitmap(pf32bit)};
   TXRGBAMap ring;
   TXBitmap out(pf32bit);
   std::vector<float> scratch;
@@ -390,48 +400,83 @@ bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int 
   TXBlockTaps hTaps;
   const size_t scratchPer = HorizontalScratch(srcWidth, width);
   const size_t rowpPer = static_cast<size_t>(vTable->Rows());
-  std::vector<uint8_t*> srcRows(static_cast<size_t>(band)), ringRows(static_cast<size_t>(ringSize));
+  std::vector<uint8_t*> srcRows[2], ringRows;
   try {
     scratch.resize(scratchPer * static_cast<size_t>(parts));
     rowp.resize(rowpPer * static_cast<size_t>(parts));
     hTaps = BlockTaps(*hTable);
+    srcRows[0].resize(static_cast<size_t>(band));
+    srcRows[1].resize(static_cast<size_t>(band));
+    ringRows.resize(static_cast<size_t>(ringSize));
   } catch (const std::bad_alloc&) {
     return Fail(ecRead, 0, "not enough memory to resample the picture");
   }
-  if (!bandRows.SetSize(srcWidth, band) || !ring.SetSize(width, ringSize) || !out.SetSize(width, height)) {
+  if (!bandRows[0].SetSize(srcWidth, band) || !ring.SetSize(width, ringSize) || !out.SetSize(width, height) ||
+      (band < srcHeight && !bandRows[1].SetSize(srcWidth, band))) {
     return Fail(ecRead, 0, "not enough memory to resample the picture");
   }
-  for (int i = 0; i < band; ++i) srcRows[static_cast<size_t>(i)] = bandRows.ScanLine(i);
+  for (int b = 0; b < 2; ++b)
+    if (!bandRows[b].Empty())
+      for (int i = 0; i < band; ++i) srcRows[b][static_cast<size_t>(i)] = bandRows[b].ScanLine(i);
   for (int i = 0; i < ringSize; ++i) ringRows[static_cast<size_t>(i)] = reinterpret_cast<uint8_t*>(ring.Row(i));
   auto slice = [&](int part) { return scratch.data() + scratchPer * static_cast<size_t>(part); };
 
-  int made = 0;  // target rows made
+  int done = 0;  // target rows made
   auto makeReady = [&](int produced) {
-    int ready = made;
+    int ready = done;
     while (ready < height && hi[static_cast<size_t>(ready)] < produced) ++ready;
-    const int first = made;
+    const int first = done;
     ParallelRanges(ready - first, int64_t{width} * vTable->Rows(), [&](int part, int begin, int end) {
       VerticalPassRing(ringRows.data(), ringSize, width, *vTable, out, first + begin, first + end, fourth,
                        rowp.data() + rowpPer * static_cast<size_t>(part));
     });
-    made = ready;
+    done = ready;
+    return !made || ready == first || made(out, first, ready);
   };
-  makeReady(0);  // target rows without taps
+  if (!makeReady(0)) return false;  // target rows without taps
   std::vector<uint8_t*> outRows(static_cast<size_t>(band));
-  for (int produced = 0; produced < srcHeight;) {
-    const int n = std::min(band, srcHeight - produced);
-    if (!source(srcRows.data(), n)) return false;
+  // Filters the n source rows in buffer b (rows produced .. produced + n - 1)
+  // into the ring and makes the target rows that are then ready.
+  auto filter = [&](int b, int produced, int n) {
     for (int i = 0; i < n; ++i)
       outRows[static_cast<size_t>(i)] = ringRows[static_cast<size_t>((produced + i) % ringSize)];
     ParallelRanges(
         n, int64_t{width} * hTable->Rows(),
         [&](int part, int begin, int end) {
-          HorizontalPassRows(srcRows.data() + begin, srcWidth, hTaps, outRows.data() + begin, end - begin, fourth,
-                             slice(part));
+          HorizontalPassRows(srcRows[b].data() + begin, srcWidth, hTaps, outRows.data() + begin, end - begin,
+                             fourth, slice(part));
         },
         kBlock);
-    produced += n;
-    makeReady(produced);
+    return makeReady(produced + n);
+  };
+  int cur = 0;
+  int n = band;
+  if (!source(srcRows[cur].data(), n)) return false;
+  for (int produced = 0; produced < srcHeight; produced += n, n = std::min(band, srcHeight - produced)) {
+    const int following = std::min(band, srcHeight - produced - n);
+    if (following > 0 && ParallelWidth() > 1) {
+      // The filter runs here and the read on the pool's other thread, whose
+      // error record is its own: a failed read's record is brought back.
+      bool read = true, filtered = true;
+      TXErrorData readError;
+      ParallelTasks(2, 2, [&](int task) {
+        if (task == 0) {
+          filtered = filter(cur, produced, n);
+        } else if (!source(srcRows[1 - cur].data(), following)) {
+          read = false;
+          readError = errors::Current();
+        }
+      });
+      if (!read) {
+        errors::SetError(readError.code, readError.detail, readError.text);
+        return false;
+      }
+      if (!filtered) return false;
+    } else {
+      if (!filter(cur, produced, n)) return false;
+      if (following > 0 && !source(srcRows[1 - cur].data(), following)) return false;
+    }
+    cur = 1 - cur;
   }
   dst = std::move(out);
   return true;

@@ -60,9 +60,14 @@ using TXRowSource = std::function<bool(uint8_t* const* rows, int count)>;
 // the vertical pass still needs (a few dozen), so the whole source and the
 // whole intermediate map are never held. The target rows are made as soon as
 // their rows are in.
+// made, when given, is called on the calling thread with each run of target
+// rows [first, end) of the bitmap being made as soon as they are final, top to
+// bottom (an encoder can take them while the rest is still being made); false
+// stops the resampling (made records why).
+using TXRowSink = std::function<bool(const TXBitmap& target, int first, int end)>;
 bool ResampleStream(int srcWidth, int srcHeight, const TXRowSource& source, int width, int height,
                     const TXFilterKernel& kernel, TXFourthByte fourth, TXBitmap& dst,
-                    TXWeightTableCache& cache = TXWeightTableCache::Global());
+                    TXWeightTableCache& cache = TXWeightTableCache::Global(), const TXRowSink& made = {});
 
 // The two passes on their own (the benchmark drives them directly).
 //

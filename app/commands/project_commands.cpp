@@ -257,10 +257,19 @@ TXCommandResult AddPictures(TXAppSession& session, const std::vector<std::string
       return;
     }
     // A thumbnail that cannot be made stays empty, as the picture slot shows it.
-    MakeThumbnail(one.picture.dataClass, one.picture.bytes, kThumbnailBackground, kThumbnailBox, kThumbnailBox,
-                  one.thumbnail);
-    one.picturePacked = pack(one.picture);
-    one.thumbnailPacked = pack(one.thumbnail);
+    // The picture is compressed beside it when this worker has a core to spare
+    // (the last pictures, once the other workers have nothing left to start).
+    // The thumbnail's large bitmaps are made on this thread, whose freed memory
+    // is already paged in.
+    ParallelTasks(2, 0, [&](int part) {
+      if (part == 1) {
+        one.picturePacked = pack(one.picture);
+        return;
+      }
+      MakeThumbnail(one.picture.dataClass, one.picture.bytes, kThumbnailBackground, kThumbnailBox, kThumbnailBox,
+                    one.thumbnail);
+      one.thumbnailPacked = pack(one.thumbnail);
+    });
     one.ok = true;
   });
   if (const size_t bad = firstFailed.load(); bad < files.size()) {

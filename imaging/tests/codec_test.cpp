@@ -235,6 +235,47 @@ TEST(Codecs, RoundTrips) {
   EXPECT_FALSE(EncodeIco(Gradient(300, 20), bytes));
 }
 
+TEST(Codecs, JpegWrittenInBandsIsTheWholeEncode) {
+  // Uneven bands (rows of an MCU split between calls) give EncodeJpeg's bytes,
+  // for both row layouts and both kinds of tables.
+  for (const TXPixelFormat format : {pf32bit, pf24bit}) {
+    for (const TXJpegTables tables : {TXJpegTables::Standard, TXJpegTables::Optimized}) {
+      TXBitmap picture = Gradient(45, 37);
+      picture.SetFormat(format);
+      std::vector<uint8_t> whole, banded;
+      ASSERT_TRUE(EncodeJpeg(picture, 85, whole, tables));
+      TXJpegLineWriter writer;
+      ASSERT_TRUE(writer.Start(45, 37, format, 85, banded, tables));
+      for (int y = 0, band = 1; y < 37; y += band, band = band * 2 + 1) {
+        const int n = std::min(band, 37 - y);
+        std::vector<const uint8_t*> rows;
+        for (int i = 0; i < n; ++i) rows.push_back(picture.ScanLine(y + i));
+        ASSERT_TRUE(writer.WriteLines(rows.data(), n));
+      }
+      ASSERT_TRUE(writer.Finish());
+      EXPECT_EQ(banded, whole);
+    }
+  }
+  // Too many rows, or too few at the end, fail with a reason and leave nothing.
+  const TXBitmap picture = Gradient(16, 8);
+  std::vector<const uint8_t*> rows;
+  for (int y = 0; y < 8; ++y) rows.push_back(picture.ScanLine(y));
+  std::vector<uint8_t> out;
+  TXJpegLineWriter writer;
+  ASSERT_TRUE(writer.Start(16, 4, pf32bit, 80, out));
+  EXPECT_FALSE(writer.WriteLines(rows.data(), 8));
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(errors::LastText().find("more lines"), std::string::npos);
+  ASSERT_TRUE(writer.Start(16, 8, pf32bit, 80, out));
+  ASSERT_TRUE(writer.WriteLines(rows.data(), 7));
+  EXPECT_FALSE(writer.Finish());
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(errors::LastText().find("lines are missing"), std::string::npos);
+  EXPECT_FALSE(writer.WriteLines(rows.data(), 1));  // the failed picture is ended
+  EXPECT_FALSE(writer.Start(0, 8, pf32bit, 80, out));
+  errors::Clear();
+}
+
 TEST(Codecs, GraphicSavesLoadedBytesUnchanged) {
   const std::vector<uint8_t> file = Fixture("quad_palette.png");
   TXPngImage png;

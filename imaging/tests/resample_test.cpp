@@ -355,23 +355,67 @@ TEST(Resample, StreamedRowsGiveTheSameBytes) {
         next += count;
         return true;
       };
-      ASSERT_TRUE(ResampleStream(c.sw, c.sh, source, c.w, c.h, ImportKernel(), fourth, streamed));
+      // The rows handed on as they are made come in order, once each, already final.
+      int handed = 0;
+      TXBitmap copy(pf32bit);
+      ASSERT_TRUE(copy.SetSize(c.w, c.h));
+      const auto made = [&](const TXBitmap& target, int first, int end) {
+        EXPECT_EQ(first, handed);
+        for (int y = first; y < end; ++y)
+          std::memcpy(copy.ScanLine(y), target.ScanLine(y), static_cast<size_t>(c.w) * 4);
+        handed = end;
+        return true;
+      };
+      ASSERT_TRUE(ResampleStream(c.sw, c.sh, source, c.w, c.h, ImportKernel(), fourth, streamed,
+                                 TXWeightTableCache::Global(), made));
       EXPECT_EQ(next, c.sh);
+      EXPECT_EQ(handed, c.h);
+      for (int y = 0; y < c.h; ++y)
+        ASSERT_EQ(std::memcmp(copy.ScanLine(y), whole.ScanLine(y), static_cast<size_t>(c.w) * 4), 0) << y;
       ASSERT_EQ(streamed.Size(), whole.Size());
       for (int y = 0; y < c.h; ++y)
         ASSERT_EQ(std::memcmp(streamed.ScanLine(y), whole.ScanLine(y), static_cast<size_t>(c.w) * 4), 0) << y;
     }
   }
-  // A source that fails stops the resampling with nothing made.
-  TXBitmap out;
-  int given = 0;
-  const auto failing = [&](uint8_t* const*, int count) {
-    given += count;
-    return given < 100;
-  };
-  EXPECT_FALSE(ResampleStream(300, 400, failing, 100, 100, ImportKernel(), TXFourthByte::LastTap, out));
-  EXPECT_TRUE(out.Empty());
-  EXPECT_LT(given, 400);
+  // A source that fails stops the resampling with nothing made, and its error
+  // record reaches the caller also when the read ran on another core while the
+  // band before it was filtered (which thread reads is up to the pool; with a
+  // wide band to filter it is mostly the other one).
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    TXBitmap out;
+    int given = 0;
+    const auto failing = [&](uint8_t* const*, int count) {
+      given += count;
+      if (given < 100) return true;
+      return Fail(ecRead, given, "the photo ends early");
+    };
+    errors::Clear();
+    EXPECT_FALSE(ResampleStream(4000, 400, failing, 1000, 100, ImportKernel(), TXFourthByte::LastTap, out));
+    EXPECT_TRUE(out.Empty());
+    EXPECT_LT(given, 400);
+    const TXErrorData error = errors::Current();
+    EXPECT_EQ(error.code, ecRead);
+    EXPECT_EQ(error.detail, given);
+    EXPECT_EQ(error.text, "the photo ends early");
+  }
+  // A taker of rows that fails stops it too.
+  {
+    TXBitmap src = Picture(600, 500, [](int x, int y) { return (x + y) & 0xFF; }), out;
+    int next = 0;
+    const auto source = [&](uint8_t* const* rows, int count) {
+      for (int i = 0; i < count; ++i) std::memcpy(rows[i], src.ScanLine(next + i), 600 * 4);
+      next += count;
+      return true;
+    };
+    const auto refusing = [&](const TXBitmap&, int, int end) { return end < 50 || Fail(ecWrite, 0, "disk full"); };
+    errors::Clear();
+    EXPECT_FALSE(ResampleStream(600, 500, source, 300, 250, ImportKernel(), TXFourthByte::LastTap, out,
+                                TXWeightTableCache::Global(), refusing));
+    EXPECT_TRUE(out.Empty());
+    EXPECT_LT(next, 500);
+    EXPECT_EQ(errors::LastText(), "disk full");
+  }
+  errors::Clear();
 }
 
 TEST(Resample, EveryVectorUnitGivesThePlainBytes) {
