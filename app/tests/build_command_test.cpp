@@ -8,6 +8,9 @@
 #include "core/errors.h"
 #include "imaging/bitmap.h"
 #include "imaging/codec_jpeg.h"
+#include "package/foto_pack_filer.h"
+#include "package/install_filer.h"
+#include "package/install_script.h"
 #include "testing/temp_folder.h"
 
 namespace kelo {
@@ -155,6 +158,37 @@ TEST_F(BuildFixture, ThirteenPicturesWarnForBasicAndTheInstallerIsWritten) {
   prompt.shown.clear();
   ASSERT_TRUE(command().BuildEdition(TXEdition::Premium)) << errors::LastText();
   EXPECT_EQ(prompt.shown, std::vector<std::string>{kBuiltText});
+}
+
+// Writing a package changes it once (the advert filer adds the billboard
+// names that the records written before it list), so the installer carries
+// the package as its first write makes it: the bytes of a saved package.
+TEST_F(BuildFixture, TheInstallerCarriesThePackageAsItsFirstWriteMakesIt) {
+  describe();
+  addPictures(2);
+  ASSERT_TRUE(command().BuildEdition(TXEdition::Premium)) << errors::LastText();
+
+  // The same package made again from the project, as the build made it.
+  TXFotoSaverPack fresh;
+  ASSERT_TRUE(pack().ExportTo(fresh));
+  TXBuildCommand::PrepareEdition(fresh, TXEdition::Premium, pack(), modules.PrjModule.AdvProjectPack.Display().AdvData());
+  TXMemoryStream saved, again;
+  ASSERT_TRUE(TXFiler::SaveObjectToStream(saved, FilerClass<TXFotoPackFiler>(), fresh));
+  ASSERT_TRUE(TXFiler::SaveObjectToStream(again, FilerClass<TXFotoPackFiler>(), fresh));
+  ASSERT_FALSE(std::ranges::equal(std::as_const(saved).Bytes(), std::as_const(again).Bytes()));
+
+  ASSERT_NE(modules.SetupModule(), nullptr) << errors::LastText();
+  const auto program = FindStream(modules.SetupModule()->SetupBox.Streams(), "setup.exe")->Data().Bytes();
+  std::vector<uint8_t> bytes;
+  ASSERT_TRUE(ReadFile(output, bytes));
+  TXMemoryStream file(std::move(bytes));
+  TXInstallData read;
+  TXInstallFiler filer;
+  filer.Setup(&read, 0, {});
+  filer.SetBaseOffset(static_cast<int64_t>(program.size()));
+  ASSERT_TRUE(filer.LoadFromStream(file)) << errors::LastText();
+  const auto& package = dynamic_cast<const TXUIFileItem&>(*read.Install().Items().Item(12));
+  EXPECT_TRUE(std::ranges::equal(package.Data().Bytes(), std::as_const(saved).Bytes()));
 }
 
 }  // namespace
