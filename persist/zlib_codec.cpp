@@ -77,21 +77,26 @@ libdeflate_decompressor* threadDecompressor() {
   return decompressor.get();
 }
 
+// Inflates one zlib stream into exactly `size` bytes of `out` in one call;
+// `rc` is libdeflate's result. False (and `out` empty) for anything else.
+bool inflateExact(libdeflate_decompressor* decompressor, std::span<const uint8_t> input, size_t size,
+                  std::vector<uint8_t>& out, libdeflate_result& rc) {
+  out.resize(size);
+  size_t produced = 0;
+  rc = libdeflate_zlib_decompress(decompressor, input.data(), input.size(), out.data(), size, &produced);
+  if (rc == LIBDEFLATE_SUCCESS && produced == size) return true;
+  out.clear();
+  return false;
+}
+
 }  // namespace
 
 bool ZInflateExact(std::span<const uint8_t> input, size_t size, std::vector<uint8_t>& out) {
   libdeflate_decompressor* decompressor = threadDecompressor();
   out.clear();
   if (!decompressor) return Fail(ecRead, 0, "cannot start inflate");
-  out.resize(size);
-  size_t produced = 0;
-  const libdeflate_result rc =
-      libdeflate_zlib_decompress(decompressor, input.data(), input.size(), out.data(), size, &produced);
-  if (rc != LIBDEFLATE_SUCCESS || produced != size) {
-    out.clear();
-    return Fail(ecRead, rc, "damaged compressed data");
-  }
-  return true;
+  libdeflate_result rc;
+  return inflateExact(decompressor, input, size, out, rc) || Fail(ecRead, rc, "damaged compressed data");
 }
 
 bool ZTryInflateExact(std::span<const uint8_t> input, size_t size, std::vector<uint8_t>& out) {
@@ -99,18 +104,12 @@ bool ZTryInflateExact(std::span<const uint8_t> input, size_t size, std::vector<u
   out.clear();
   if (!decompressor) return false;
   try {
-    out.resize(size);
+    libdeflate_result rc;
+    return inflateExact(decompressor, input, size, out, rc);
   } catch (const std::exception&) {
+    out.clear();
     return false;  // out of memory
   }
-  size_t produced = 0;
-  const libdeflate_result rc =
-      libdeflate_zlib_decompress(decompressor, input.data(), input.size(), out.data(), size, &produced);
-  if (rc != LIBDEFLATE_SUCCESS || produced != size) {
-    out.clear();
-    return false;
-  }
-  return true;
 }
 
 bool ZCheckStream(std::span<const uint8_t> input, uint32_t crc, uint64_t limit, uint64_t& size) {

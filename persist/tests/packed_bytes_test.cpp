@@ -252,6 +252,15 @@ ReadAll readAll(const std::vector<uint8_t>& file, size_t count, bool precheck) {
   return r;
 }
 
+// The stored zlib blocks of a container file.
+bool storedZlibItems(const std::vector<uint8_t>& file, std::vector<TXBlockInfo>& blocks) {
+  TXSpanStream in(file);
+  TXQStream c;
+  if (!c.OpenStream(ofReadable, in)) return false;
+  blocks = c.StoredZlibItems();
+  return true;
+}
+
 TEST(PackedBytes, StreamsCheckedAheadReadAsWithoutAndTheFirstDamagedOneFails) {
   std::vector<TXMemoryStream> sources;
   for (uint32_t seed : {20u, 21u, 22u, 23u}) sources.emplace_back(sample(seed));
@@ -260,12 +269,7 @@ TEST(PackedBytes, StreamsCheckedAheadReadAsWithoutAndTheFirstDamagedOneFails) {
   for (TXMemoryStream& s : sources) items.push_back(&s);
   const std::vector<uint8_t> file = containerOf(items);
   std::vector<TXBlockInfo> blocks;
-  {
-    TXSpanStream in(file);
-    TXQStream c;
-    ASSERT_TRUE(c.OpenStream(ofReadable, in));
-    blocks = c.StoredZlibItems();
-  }
+  ASSERT_TRUE(storedZlibItems(file, blocks));
   ASSERT_EQ(blocks.size(), items.size());
   for (const std::vector<size_t>& damagedItems : std::vector<std::vector<size_t>>{{}, {1}, {3}, {1, 3}, {4}}) {
     std::vector<uint8_t> damaged = file;
@@ -311,12 +315,7 @@ TEST(PackedBytes, AStoredStreamThatCannotBeReadLeavesNoBlockCheckedAhead) {
   for (TXMemoryStream& s : sources) items.push_back(&s);
   const std::vector<uint8_t> file = containerOf(items);
   std::vector<TXBlockInfo> blocks;
-  {
-    TXSpanStream in(file);
-    TXQStream c;
-    ASSERT_TRUE(c.OpenStream(ofReadable, in));
-    blocks = c.StoredZlibItems();
-  }
+  ASSERT_TRUE(storedZlibItems(file, blocks));
   ASSERT_EQ(blocks.size(), 4u);
   for (size_t failing : {0u, 3u}) {
     SCOPED_TRACE(failing);
